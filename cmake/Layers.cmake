@@ -1,0 +1,31 @@
+# wp_layer(NAME DIR [EXCLUDE regex] DEPS ...)
+# One static library per folder of the design, made of every .cpp below DIR. New files join their
+# layer without editing any CMake file; a folder with no sources yet becomes an interface library.
+function(wp_layer name dir)
+    cmake_parse_arguments(L "" "EXCLUDE" "DEPS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${dir}/*.cpp)
+    if(L_EXCLUDE)
+        list(FILTER sources EXCLUDE REGEX "${L_EXCLUDE}")
+    endif()
+    if(sources)
+        add_library(${name} STATIC ${sources})
+        target_link_libraries(${name} PUBLIC wp_options ${L_DEPS})
+    else()
+        add_library(${name} INTERFACE)
+        target_link_libraries(${name} INTERFACE wp_options ${L_DEPS})
+    endif()
+endfunction()
+
+# wp_tests(NAME DIR DEPS ...): one GoogleTest program per test folder, every .cpp in it.
+function(wp_tests name dir)
+    cmake_parse_arguments(T "" "" "DEPS" ${ARGN})
+    file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
+    if(NOT sources)
+        return()
+    endif()
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE wp_options wp_test_support ${T_DEPS} GTest::gtest_main GTest::gmock)
+    add_dependencies(${name} wp_resources)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                         PROPERTIES ENVIRONMENT "WP_RESOURCES_DIR=${PROJECT_BINARY_DIR}/resources")
+endfunction()

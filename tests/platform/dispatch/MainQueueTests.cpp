@@ -1,0 +1,146 @@
+#include "platform/dispatch/MainQueue.h"
+#include "platform/dispatch/WorkerPool.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+using dispatch::MainQueue;
+
+namespace {
+
+struct Recorder {
+    std::vector<std::string> events;
+    dispatch::Task add(std::string name)
+    {
+        return [this, name] { events.push_back(name); };
+    }
+};
+
+} // namespace
+
+TEST(MainQueue, RunsByDeadlineThenSubmissionOrder)
+{
+    testsupport::VirtualMainQueue main;
+    Recorder r;
+    main.queue().asyncAfter(2.0, r.add("late"));
+    main.queue().asyncAfter(0.5, r.add("half-a"));
+    main.queue().async(r.add("now-1"));
+    main.queue().asyncAfter(0.5, r.add("half-b"));
+    main.queue().async(r.add("now-2"));
+    main.queue().asyncAfter(-1.0, r.add("negative-is-now"));
+
+    main.queue().pump();
+    EXPECT_EQ(r.events, (std::vector<std::string>{"now-1", "now-2", "negative-is-now"}));
+
+    main.runFor(0.49);
+    EXPECT_EQ(r.events.size(), 3u);
+    main.runFor(0.01);
+    EXPECT_EQ(r.events, (std::vector<std::string>{"now-1", "now-2", "negative-is-now", "half-a", "half-b"}));
+    main.runUntilIdle();
+    EXPECT_EQ(r.events.back(), "late");
+    EXPECT_DOUBLE_EQ(main.clock().now(), 2.0);
+}
+
+TEST(MainQueue, TasksSeeTheTimeTheyWereDueAtAndMayScheduleMore)
+{
+    testsupport::VirtualMainQueue main;
+    std::vector<double> seen;
+    main.queue().asyncAfter(1.5, [&] {
+        seen.push_back(main.clock().now());
+        main.queue().asyncAfter(3.0, [&] { seen.push_back(main.clock().now()); });
+    });
+    main.runFor(10.0);
+    EXPECT_EQ(seen, (std::vector<double>{1.5, 4.5}));
+    EXPECT_DOUBLE_EQ(main.clock().now(), 10.0);
+}
+
+TEST(MainQueue, PumpDoesNotRunWorkPostedDuringItself)
+{
+    testsupport::VirtualMainQueue main;
+    int runs = 0;
+    std::function<void()> again = [&] {
+        ++runs;
+        main.queue().async(again);
+    };
+    main.queue().async(again);
+    EXPECT_EQ(main.queue().pump(), 1u);
+    EXPECT_EQ(main.queue().pump(), 1u);
+    EXPECT_EQ(runs, 2);
+}
+
+TEST(MainQueue, RunForRefusesARealClock)
+{
+    MainQueue queue(std::make_shared<dispatch::RealClock>());
+    EXPECT_THROW(queue.runFor(1.0), std::logic_error);
+}
+
+TEST(MainQueue, RunUntilWaitsForPostsFromOtherThreadsOnBothClocks)
+{
+    for (bool virtualClock : {true, false}) {
+        std::shared_ptr<dispatch::Clock> clock;
+        if (virtualClock) {
+            clock = std::make_shared<dispatch::VirtualClock>();
+        } else {
+            clock = std::make_shared<dispatch::RealClock>();
+        }
+        MainQueue queue(clock);
+        std::atomic<bool> ranOnMain{false};
+        bool done = false;
+        std::thread worker([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            queue.async([&] {
+                ranOnMain = queue.isMainThread();
+                done = true;
+            });
+        });
+        EXPECT_TRUE(queue.runUntil([&] { return done; }, 5.0)) << "virtual clock: " << virtualClock;
+        EXPECT_TRUE(ranOnMain);
+        worker.join();
+        EXPECT_FALSE(queue.runUntil([] { return false; }, 0.05));
+    }
+}
+
+TEST(MainQueue, RealClockDelaysRunWhenDue)
+{
+    MainQueue queue(std::make_shared<dispatch::RealClock>());
+    bool fired = false;
+    queue.asyncAfter(0.03, [&] { fired = true; });
+    queue.pump();
+    EXPECT_FALSE(fired);
+    EXPECT_TRUE(queue.runUntil([&] { return fired; }, 5.0));
+}
+
+TEST(MainQueue, CurrentIsReplaceable)
+{
+    auto before = MainQueue::currentShared();
+    {
+        testsupport::VirtualMainQueue main;
+        EXPECT_EQ(&MainQueue::current(), &main.queue());
+    }
+    EXPECT_EQ(MainQueue::currentShared(), before);
+}
+
+TEST(WorkerPool, RunsOffTheCallingThreadAndFinishesAcceptedWorkBeforeJoining)
+{
+    std::atomic<int> count{0};
+    std::atomic<bool> sawCaller{false};
+    const auto caller = std::this_thread::get_id();
+    {
+        dispatch::WorkerPool pool("test", 2);
+        for (int i = 0; i < 50; ++i) {
+            pool.async([&] {
+                if (std::this_thread::get_id() == caller) {
+                    sawCaller = true;
+                }
+                ++count;
+            });
+        }
+    }
+    EXPECT_EQ(count, 50);
+    EXPECT_FALSE(sawCaller);
+}

@@ -1,0 +1,44 @@
+#include "tests/support/TestSupport.h"
+
+#include <cstdlib>
+#include <stdexcept>
+#include <system_error>
+
+namespace testsupport {
+
+VirtualMainQueue::VirtualMainQueue()
+    : clock_(std::make_shared<dispatch::VirtualClock>()), queue_(std::make_shared<dispatch::MainQueue>(clock_))
+{
+    previous_ = dispatch::MainQueue::setCurrent(queue_);
+}
+
+VirtualMainQueue::~VirtualMainQueue()
+{
+    dispatch::MainQueue::setCurrent(previous_);
+}
+
+TemporaryDirectory::TemporaryDirectory()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "wp-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        throw std::system_error(errno, std::generic_category(), "mkdtemp " + pattern);
+    }
+    path_ = pattern;
+}
+
+TemporaryDirectory::~TemporaryDirectory()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::filesystem::path resourcesDirectory()
+{
+    const char* dir = std::getenv("WP_RESOURCES_DIR");
+    if (!dir || !*dir) {
+        throw std::runtime_error("WP_RESOURCES_DIR is not set; run the tests through ctest");
+    }
+    return dir;
+}
+
+} // namespace testsupport

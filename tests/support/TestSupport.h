@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/dispatch/MainQueue.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace testsupport {
+
+// Installs a main queue on a virtual clock as the process's current queue for one test.
+class VirtualMainQueue {
+public:
+    VirtualMainQueue();
+    ~VirtualMainQueue();
+    VirtualMainQueue(const VirtualMainQueue&) = delete;
+    VirtualMainQueue& operator=(const VirtualMainQueue&) = delete;
+
+    dispatch::MainQueue& queue() { return *queue_; }
+    dispatch::VirtualClock& clock() { return *clock_; }
+    void runFor(double seconds) { queue_->runFor(seconds); }
+    void runUntilIdle() { queue_->runUntilIdle(); }
+
+private:
+    std::shared_ptr<dispatch::VirtualClock> clock_;
+    std::shared_ptr<dispatch::MainQueue> queue_;
+    std::shared_ptr<dispatch::MainQueue> previous_;
+};
+
+// A fresh folder under the system's temporary folder, removed with everything in it afterwards.
+class TemporaryDirectory {
+public:
+    TemporaryDirectory();
+    ~TemporaryDirectory();
+    TemporaryDirectory(const TemporaryDirectory&) = delete;
+    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The resources folder laid out by the build (tests get it through WP_RESOURCES_DIR).
+std::filesystem::path resourcesDirectory();
+
+} // namespace testsupport
