@@ -1,0 +1,71 @@
+#include "platform/services/DesktopUrlOpener.h"
+
+#include "platform/dispatch/MainQueue.h"
+#include "platform/dispatch/WorkerPool.h"
+#include "platform/foundation/Console.h"
+#include "platform/services/ServiceFolders.h"
+#include "platform/services/Subprocess.h"
+
+namespace services {
+
+namespace {
+
+// Openers can take a while (a browser started in the foreground), so they get threads of their own.
+dispatch::WorkerPool& openerThreads()
+{
+    static dispatch::WorkerPool pool("url-opener", 2);
+    return pool;
+}
+
+void answer(const std::shared_ptr<dispatch::MainQueue>& queue, const UrlOpener::Completion& completion,
+            bool success)
+{
+    if (completion) {
+        queue->async([completion, success] { completion(success); });
+    }
+}
+
+} // namespace
+
+DesktopUrlOpener::DesktopUrlOpener() : DesktopUrlOpener("xdg-open", [] { return ServiceFolders::photos(); }) {}
+
+DesktopUrlOpener::DesktopUrlOpener(std::string openerProgram, FolderSource photoFolder)
+    : opener_(std::move(openerProgram)), photoFolder_(std::move(photoFolder))
+{
+}
+
+UrlOpenDecision DesktopUrlOpener::decide(std::string_view url) const
+{
+    const bool wantsFolder = UrlOpenPolicy::scheme(url) == "photos-redirect";
+    return UrlOpenPolicy::decide(url, wantsFolder && photoFolder_ ? photoFolder_() : std::filesystem::path(),
+                                 opener_);
+}
+
+bool DesktopUrlOpener::canOpenURL(std::string_view url) const
+{
+    return decide(url).accepted() && Subprocess::isOnPath(opener_);
+}
+
+void DesktopUrlOpener::openURL(std::string_view url, Completion completion)
+{
+    auto queue = dispatch::MainQueue::currentShared();
+    UrlOpenDecision decision = decide(url);
+    if (!decision.accepted()) {
+        answer(queue, completion, false);
+        return;
+    }
+    openerThreads().async([queue, completion, decision = std::move(decision)] {
+        if (decision.kind == UrlOpenDecision::Kind::photoLibrary) {
+            // An empty library is still a place to show, and the opener fails on a missing folder.
+            std::error_code ignored;
+            std::filesystem::create_directories(decision.argv.back(), ignored);
+        }
+        auto outcome = Subprocess::run(decision.argv);
+        if (!outcome) {
+            foundation::Console::print("cannot open URL: " + outcome.error().message);
+        }
+        answer(queue, completion, outcome && outcome->exitStatus == 0);
+    });
+}
+
+} // namespace services
