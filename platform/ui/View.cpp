@@ -1,0 +1,698 @@
+#include "platform/ui/View.h"
+
+#include "platform/ui/Animator.h"
+#include "platform/ui/Constraint.h"
+#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/LayoutSolver.h"
+#include "platform/ui/Window.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace ui {
+
+namespace {
+
+const graphics::Color systemTint = graphics::Color::rgb(0, 122.0 / 255, 1);
+// More rounds than any real hierarchy needs; a layoutSubviews that keeps dirtying itself stops here.
+constexpr int maxLayoutRounds = 8;
+
+} // namespace
+
+std::shared_ptr<View> View::create(graphics::Rect frame)
+{
+    return std::make_shared<View>(frame);
+}
+
+View::View(graphics::Rect frame) : frame_(frame) {}
+
+View::~View() = default;
+
+std::string View::debugName() const
+{
+    return identifier_.empty() ? className() : className() + " '" + identifier_ + "'";
+}
+
+// ---- geometry
+
+void View::setFrame(graphics::Rect frame)
+{
+    if (frame == frame_) {
+        return;
+    }
+    Animator::propertyWillChange(*this, AnimatedProperty::frame, frame_, frame);
+    const bool resized = frame.size != frame_.size;
+    frame_ = frame;
+    if (resized) {
+        setNeedsLayout();
+        setNeedsDisplay();
+    } else {
+        markHierarchyNeedsDisplay();
+    }
+}
+
+void View::setBounds(graphics::Rect bounds)
+{
+    const graphics::Point c = center();
+    boundsOrigin_ = bounds.origin;
+    setFrame({c.x - bounds.width() / 2, c.y - bounds.height() / 2, bounds.width(), bounds.height()});
+    markHierarchyNeedsDisplay();
+}
+
+void View::setCenter(graphics::Point center)
+{
+    setFrame({center.x - frame_.width() / 2, center.y - frame_.height() / 2, frame_.width(), frame_.height()});
+}
+
+// ---- look
+
+void View::setAlpha(double alpha)
+{
+    alpha = std::clamp(alpha, 0.0, 1.0);
+    if (alpha == alpha_) {
+        return;
+    }
+    Animator::propertyWillChange(*this, AnimatedProperty::alpha, alpha_, alpha);
+    alpha_ = alpha;
+    markHierarchyNeedsDisplay();
+}
+
+void View::setHidden(bool hidden)
+{
+    if (hidden == hidden_) {
+        return;
+    }
+    hidden_ = hidden;
+    markHierarchyNeedsDisplay();
+}
+
+void View::setBackgroundColor(std::optional<graphics::Color> color)
+{
+    if (color == backgroundColor_) {
+        return;
+    }
+    Animator::propertyWillChange(*this, AnimatedProperty::backgroundColor,
+                                 backgroundColor_.value_or(graphics::Color::clearColor()),
+                                 color.value_or(graphics::Color::clearColor()));
+    backgroundColor_ = color;
+    setNeedsDisplay();
+}
+
+graphics::Color View::tintColor() const
+{
+    for (const View* view = this; view; view = view->superview_.lock().get()) {
+        if (view->tintColor_) {
+            return *view->tintColor_;
+        }
+    }
+    return systemTint;
+}
+
+void View::setTintColor(std::optional<graphics::Color> color)
+{
+    if (color == tintColor_) {
+        return;
+    }
+    tintColor_ = color;
+    setNeedsDisplay();
+}
+
+void View::setContentMode(ContentMode mode)
+{
+    if (mode == contentMode_) {
+        return;
+    }
+    contentMode_ = mode;
+    setNeedsDisplay();
+}
+
+void View::setClipsToBounds(bool clips)
+{
+    if (clips == clipsToBounds_) {
+        return;
+    }
+    clipsToBounds_ = clips;
+    setNeedsDisplay();
+}
+
+namespace {
+
+template <typename T>
+bool assign(T& member, const T& value)
+{
+    if (member == value) {
+        return false;
+    }
+    member = value;
+    return true;
+}
+
+} // namespace
+
+void View::setCornerRadius(double radius)
+{
+    if (assign(cornerRadius_, std::max(0.0, radius))) {
+        setNeedsDisplay();
+    }
+}
+
+void View::setBorderWidth(double width)
+{
+    if (assign(borderWidth_, std::max(0.0, width))) {
+        setNeedsDisplay();
+    }
+}
+
+void View::setBorderColor(graphics::Color color)
+{
+    if (assign(borderColor_, color)) {
+        setNeedsDisplay();
+    }
+}
+
+void View::setShadowColor(graphics::Color color)
+{
+    if (assign(shadowColor_, color)) {
+        setNeedsDisplay();
+    }
+}
+
+void View::setShadowOffset(graphics::Size offset)
+{
+    if (assign(shadowOffset_, offset)) {
+        setNeedsDisplay();
+    }
+}
+
+void View::setShadowRadius(double radius)
+{
+    if (assign(shadowRadius_, std::max(0.0, radius))) {
+        setNeedsDisplay();
+    }
+}
+
+void View::setShadowOpacity(double opacity)
+{
+    if (assign(shadowOpacity_, std::clamp(opacity, 0.0, 1.0))) {
+        setNeedsDisplay();
+    }
+}
+
+// ---- hierarchy
+
+void View::addSubview(const std::shared_ptr<View>& view)
+{
+    insertSubview(view, subviews_.size());
+}
+
+void View::insertSubview(const std::shared_ptr<View>& view, std::size_t index)
+{
+    if (!view) {
+        throw std::logic_error("insertSubview: null view into " + debugName());
+    }
+    if (view.get() == this || isDescendantOf(*view)) {
+        throw std::logic_error("insertSubview: " + view->debugName() + " would contain itself");
+    }
+    const bool hadWindow = view->window() != nullptr;
+    if (view->superview().get() == this) {
+        // Re-ordering among siblings keeps constraints and window.
+        auto it = std::find(subviews_.begin(), subviews_.end(), view);
+        const auto oldIndex = static_cast<std::size_t>(it - subviews_.begin());
+        subviews_.erase(it);
+        if (index > oldIndex) {
+            --index;
+        }
+        subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(std::min(index, subviews_.size())), view);
+        markHierarchyNeedsDisplay();
+        return;
+    }
+    auto keepAlive = view;
+    view->removeFromSuperview();
+    subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(std::min(index, subviews_.size())), view);
+    view->superview_ = weak_from_this();
+    view->didMoveToSuperview();
+    view->notifyMovedToWindow(hadWindow);
+    view->setNeedsLayout();
+    setNeedsLayout();
+    markHierarchyNeedsDisplay();
+}
+
+void View::removeFromSuperview()
+{
+    auto parent = superview();
+    if (!parent) {
+        return;
+    }
+    auto self = shared_from_this();
+    const bool hadWindow = window() != nullptr;
+    if (hadWindow) {
+        if (auto w = window(); w && w->firstResponder() && (w->firstResponder() == self ||
+                                                             w->firstResponder()->isDescendantOf(*this))) {
+            w->firstResponder()->resign(true);
+        }
+    }
+    detachConstraintsLeaving(*this);
+    parent->setNeedsLayout();
+    parent->markHierarchyNeedsDisplay();
+    auto& siblings = parent->subviews_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), self), siblings.end());
+    superview_.reset();
+    didMoveToSuperview();
+    notifyMovedToWindow(hadWindow);
+}
+
+void View::detachConstraintsLeaving(View& leavingRoot)
+{
+    auto inLeaving = [&leavingRoot](const std::shared_ptr<View>& v) {
+        return v && (v.get() == &leavingRoot || v->isDescendantOf(leavingRoot));
+    };
+    for (auto ancestor = leavingRoot.superview(); ancestor; ancestor = ancestor->superview()) {
+        std::vector<std::shared_ptr<Constraint>> leaving;
+        for (const auto& c : ancestor->constraints_) {
+            if (inLeaving(c->firstItem()) || inLeaving(c->secondItem())) {
+                leaving.push_back(c);
+            }
+        }
+        for (const auto& c : leaving) {
+            ancestor->removeConstraint(c);
+        }
+    }
+}
+
+void View::notifyMovedToWindow(bool hadWindow)
+{
+    const bool hasWindow = window() != nullptr;
+    if (hadWindow == hasWindow) {
+        return;
+    }
+    // Copy: a hook may change the subviews.
+    auto children = subviews_;
+    didMoveToWindow();
+    for (const auto& child : children) {
+        child->notifyMovedToWindow(hadWindow);
+    }
+}
+
+bool View::isDescendantOf(const View& view) const
+{
+    for (auto parent = superview(); parent; parent = parent->superview()) {
+        if (parent.get() == &view) {
+            return true;
+        }
+    }
+    return false;
+}
+
+View* View::root()
+{
+    View* view = this;
+    while (auto parent = view->superview()) {
+        view = parent.get();
+    }
+    return view;
+}
+
+const View* View::root() const
+{
+    return const_cast<View*>(this)->root();
+}
+
+std::shared_ptr<Window> View::window() const
+{
+    View* top = const_cast<View*>(root());
+    if (auto* window = dynamic_cast<Window*>(top)) {
+        return std::static_pointer_cast<Window>(window->shared_from_this());
+    }
+    return nullptr;
+}
+
+std::shared_ptr<View> View::viewWithIdentifier(const std::string& identifier)
+{
+    if (identifier_ == identifier) {
+        return shared_from_this();
+    }
+    for (const auto& child : subviews_) {
+        if (auto found = child->viewWithIdentifier(identifier)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// ---- responder chain
+
+std::shared_ptr<Responder> View::nextResponder() const
+{
+    if (auto owner = owningResponder_.lock()) {
+        return owner;
+    }
+    return superview();
+}
+
+bool View::becomeFirstResponder()
+{
+    if (!canBecomeFirstResponder()) {
+        return false;
+    }
+    auto w = window();
+    if (!w) {
+        return false;
+    }
+    auto current = w->firstResponder();
+    if (current.get() == this) {
+        return true;
+    }
+    if (current && !current->resignFirstResponder()) {
+        return false;
+    }
+    w->firstResponder_ = weak_from_this();
+    didBecomeFirstResponder();
+    return true;
+}
+
+bool View::resignFirstResponder()
+{
+    return resign(false);
+}
+
+bool View::resign(bool force)
+{
+    auto w = window();
+    if (!w || w->firstResponder().get() != this) {
+        return true;
+    }
+    if (!force && !shouldResignFirstResponder()) {
+        return false;
+    }
+    w->firstResponder_.reset();
+    didResignFirstResponder();
+    return true;
+}
+
+bool View::isFirstResponder() const
+{
+    auto w = window();
+    return w && w->firstResponder().get() == this;
+}
+
+bool View::endEditing(bool force)
+{
+    auto w = window();
+    if (!w) {
+        return true;
+    }
+    auto current = w->firstResponder();
+    if (!current || (current.get() != this && !current->isDescendantOf(*this))) {
+        return true;
+    }
+    return current->resign(force);
+}
+
+// ---- hit testing and conversion
+
+std::shared_ptr<View> View::hitTest(graphics::Point point)
+{
+    if (hidden_ || !userInteractionEnabled_ || alpha_ < 0.01 || !pointInside(point)) {
+        return nullptr;
+    }
+    for (auto it = subviews_.rbegin(); it != subviews_.rend(); ++it) {
+        const auto& child = *it;
+        if (auto hit = child->hitTest(child->convertPointFromView(point, this))) {
+            return hit;
+        }
+    }
+    return shared_from_this();
+}
+
+bool View::pointInside(graphics::Point point) const
+{
+    return bounds().contains(point);
+}
+
+namespace {
+
+// The offset that turns this view's coordinates into its root's.
+graphics::Point originInRoot(const View& view)
+{
+    graphics::Point origin{0, 0};
+    const View* current = &view;
+    while (auto parent = current->superview()) {
+        const auto frame = current->frame();
+        const auto bounds = current->bounds();
+        origin.x += frame.origin.x - bounds.origin.x;
+        origin.y += frame.origin.y - bounds.origin.y;
+        current = parent.get();
+    }
+    // The root's own bounds origin shifts its content too.
+    origin.x -= current->bounds().origin.x;
+    origin.y -= current->bounds().origin.y;
+    return origin;
+}
+
+} // namespace
+
+graphics::Point View::convertPointToView(graphics::Point point, const View* view) const
+{
+    const auto from = originInRoot(*this);
+    const graphics::Point inRoot{point.x + from.x, point.y + from.y};
+    if (!view) {
+        return inRoot;
+    }
+    const auto to = originInRoot(*view);
+    return {inRoot.x - to.x, inRoot.y - to.y};
+}
+
+graphics::Point View::convertPointFromView(graphics::Point point, const View* view) const
+{
+    if (!view) {
+        const auto to = originInRoot(*this);
+        return {point.x - to.x, point.y - to.y};
+    }
+    return view->convertPointToView(point, this);
+}
+
+graphics::Rect View::convertRectToView(graphics::Rect rect, const View* view) const
+{
+    return {convertPointToView(rect.origin, view), rect.size};
+}
+
+// ---- layout
+
+void View::setNeedsLayout()
+{
+    needsLayout_ = true;
+    markHierarchyNeedsLayout();
+}
+
+void View::markHierarchyNeedsLayout()
+{
+    View* top = root();
+    if (top->inLayoutPass_) {
+        top->layoutDirtyDuringPass_ = true;
+        return;
+    }
+    top->needsLayout_ = true;
+    top->markHierarchyNeedsDisplay();
+}
+
+void View::invalidateIntrinsicContentSize()
+{
+    setNeedsLayout();
+    if (auto parent = superview()) {
+        parent->setNeedsLayout();
+    }
+}
+
+void View::setTranslatesAutoresizingMaskIntoConstraints(bool translates)
+{
+    if (translates == translatesAutoresizingMask_) {
+        return;
+    }
+    translatesAutoresizingMask_ = translates;
+    setNeedsLayout();
+}
+
+const LayoutReport& View::lastLayoutReport() const
+{
+    static const LayoutReport empty;
+    const View* top = root();
+    return top->layoutReport_ ? *top->layoutReport_ : empty;
+}
+
+void View::layoutIfNeeded()
+{
+    View* top = root();
+    if (!top->needsLayout_ || top->inLayoutPass_) {
+        return; // when a layoutSubviews asks for layout, the running pass covers it
+    }
+    if (!top->layoutReport_) {
+        top->layoutReport_ = std::make_unique<LayoutReport>();
+    }
+    top->inLayoutPass_ = true;
+    for (int round = 0; round < maxLayoutRounds && top->needsLayout_; ++round) {
+        top->needsLayout_ = false;
+        top->layoutDirtyDuringPass_ = false;
+        *top->layoutReport_ = LayoutSolver::solve(*top);
+        top->runLayoutHooks(true);
+        // A hook that resized views or changed constraints asks for one more round.
+        top->needsLayout_ = top->layoutDirtyDuringPass_;
+    }
+    top->inLayoutPass_ = false;
+    top->needsLayout_ = false;
+    LayoutSolver::printReport(*top->layoutReport_);
+}
+
+void View::applyLayoutFrame(graphics::Rect frame)
+{
+    if (frame == frame_) {
+        return;
+    }
+    if (frame.size != frame_.size) {
+        layoutSizeChanged_ = true;
+        needsDisplay_ = true;
+    }
+    Animator::propertyWillChange(*this, AnimatedProperty::frame, frame_, frame);
+    frame_ = frame;
+    markHierarchyNeedsDisplay();
+}
+
+void View::runLayoutHooks(bool isRoot)
+{
+    if (needsLayout_ || layoutSizeChanged_ || isRoot) {
+        needsLayout_ = false;
+        layoutSizeChanged_ = false;
+        layoutSubviews();
+    }
+    auto children = subviews_;
+    for (const auto& child : children) {
+        child->runLayoutHooks(false);
+    }
+}
+
+void View::addConstraint(const std::shared_ptr<Constraint>& constraint)
+{
+    Constraint::install(constraint, *this);
+}
+
+void View::addConstraints(const std::vector<std::shared_ptr<Constraint>>& constraints)
+{
+    for (const auto& c : constraints) {
+        addConstraint(c);
+    }
+}
+
+void View::removeConstraint(const std::shared_ptr<Constraint>& constraint)
+{
+    auto it = std::find(constraints_.begin(), constraints_.end(), constraint);
+    if (it == constraints_.end()) {
+        return;
+    }
+    auto keep = *it;
+    constraints_.erase(it);
+    keep->markUninstalled();
+    setNeedsLayout();
+}
+
+LayoutXAxisAnchor View::leftAnchor()
+{
+    return {weak_from_this(), LayoutAttribute::left};
+}
+
+LayoutXAxisAnchor View::rightAnchor()
+{
+    return {weak_from_this(), LayoutAttribute::right};
+}
+
+LayoutXAxisAnchor View::leadingAnchor()
+{
+    return {weak_from_this(), LayoutAttribute::leading};
+}
+
+LayoutXAxisAnchor View::trailingAnchor()
+{
+    return {weak_from_this(), LayoutAttribute::trailing};
+}
+
+LayoutXAxisAnchor View::centerXAnchor()
+{
+    return {weak_from_this(), LayoutAttribute::centerX};
+}
+
+LayoutYAxisAnchor View::topAnchor()
+{
+    return {weak_from_this(), LayoutAttribute::top};
+}
+
+LayoutYAxisAnchor View::bottomAnchor()
+{
+    return {weak_from_this(), LayoutAttribute::bottom};
+}
+
+LayoutYAxisAnchor View::centerYAnchor()
+{
+    return {weak_from_this(), LayoutAttribute::centerY};
+}
+
+LayoutDimension View::widthAnchor()
+{
+    return {weak_from_this(), LayoutAttribute::width};
+}
+
+LayoutDimension View::heightAnchor()
+{
+    return {weak_from_this(), LayoutAttribute::height};
+}
+
+// ---- display
+
+void View::setNeedsDisplay()
+{
+    needsDisplay_ = true;
+    markHierarchyNeedsDisplay();
+}
+
+void View::markHierarchyNeedsDisplay()
+{
+    hierarchyNeedsDisplay_ = true;
+    root()->hierarchyNeedsDisplay_ = true;
+}
+
+void View::clearHierarchyNeedsDisplay()
+{
+    hierarchyNeedsDisplay_ = false;
+    needsDisplay_ = false;
+    for (const auto& child : subviews_) {
+        child->clearHierarchyNeedsDisplay();
+    }
+}
+
+void View::draw(graphics::GraphicsContext&, graphics::Rect) {}
+
+// ---- gestures
+
+void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer)
+{
+    if (!recognizer) {
+        return;
+    }
+    if (auto previous = recognizer->view(); previous && previous.get() != this) {
+        previous->removeGestureRecognizer(recognizer);
+    }
+    if (std::find(gestureRecognizers_.begin(), gestureRecognizers_.end(), recognizer) ==
+        gestureRecognizers_.end()) {
+        gestureRecognizers_.push_back(recognizer);
+    }
+    recognizer->attach(weak_from_this());
+}
+
+void View::removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer)
+{
+    auto it = std::find(gestureRecognizers_.begin(), gestureRecognizers_.end(), recognizer);
+    if (it == gestureRecognizers_.end()) {
+        return;
+    }
+    gestureRecognizers_.erase(it);
+    recognizer->attach({});
+}
+
+} // namespace ui
