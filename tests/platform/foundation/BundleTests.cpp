@@ -1,0 +1,64 @@
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Console.h"
+#include "platform/foundation/File.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using foundation::Bundle;
+
+TEST(BundleTests, infoDictionaryOfTheShippedResources)
+{
+    Bundle bundle(testsupport::resourcesDirectory());
+    EXPECT_EQ(bundle.objectForInfoDictionaryKey("CFBundleShortVersionString"), "1.0.0");
+    EXPECT_EQ(bundle.objectForInfoDictionaryKey("CFBundleName"), "Wallpapers");
+    EXPECT_FALSE(bundle.objectForInfoDictionaryKey("NoSuchKey"));
+}
+
+TEST(BundleTests, mainBundleFollowsTheEnvironmentAndIsReplaceable)
+{
+    EXPECT_EQ(Bundle::defaultResourcesDirectory(), testsupport::resourcesDirectory());
+    testsupport::TemporaryDirectory folder;
+    auto previous = Bundle::setMain(std::make_shared<Bundle>(folder.path()));
+    EXPECT_EQ(Bundle::main().resourcesDirectory(), folder.path());
+    Bundle::setMain(previous);
+}
+
+TEST(BundleTests, missingOrMalformedInfoIsAnEmptyDictionaryReportedOnce)
+{
+    for (const char* contents : {static_cast<const char*>(nullptr), "[\"not\", \"an object\"]", "{broken"}) {
+        SCOPED_TRACE(contents ? contents : "(no file)");
+        testsupport::TemporaryDirectory folder;
+        if (contents) {
+            ASSERT_TRUE(foundation::File::writeAtomically(folder / "Info.json", contents).ok());
+        }
+        foundation::Console::Capture console;
+        Bundle bundle(folder.path());
+        EXPECT_FALSE(bundle.objectForInfoDictionaryKey("CFBundleShortVersionString"));
+        EXPECT_FALSE(bundle.objectForInfoDictionaryKey("CFBundleName"));
+        EXPECT_EQ(console.lines().size(), 1u);
+    }
+}
+
+TEST(BundleTests, pathForResourceFindsFilesInsideTheFolderOnly)
+{
+    testsupport::TemporaryDirectory folder;
+    ASSERT_TRUE(foundation::File::writeAtomically(folder / "images" / "saveIcon.png", "png").ok());
+    ASSERT_TRUE(foundation::File::writeAtomically(folder / "terms.txt", "text").ok());
+    Bundle bundle(folder / "images");
+    Bundle root(folder.path());
+
+    EXPECT_EQ(bundle.pathForResource("saveIcon.png"), folder / "images" / "saveIcon.png");
+    EXPECT_EQ(bundle.pathForResource("saveIcon", "png"), folder / "images" / "saveIcon.png");
+    EXPECT_EQ(root.pathForResource("saveIcon", ".png", "images"), folder / "images" / "saveIcon.png");
+    EXPECT_FALSE(bundle.pathForResource("missing.png"));
+    EXPECT_FALSE(bundle.pathForResource(""));
+    EXPECT_FALSE(root.pathForResource("images")) << "a folder is not a resource file";
+    EXPECT_FALSE(bundle.pathForResource("../terms.txt"));
+    EXPECT_FALSE(bundle.pathForResource((folder / "terms.txt").string()));
+    EXPECT_FALSE(bundle.pathForResource("terms", "txt", ".."));
+}
+
+} // namespace
