@@ -113,24 +113,6 @@ int linkWithoutReplacing(const std::filesystem::path& temp, const std::filesyste
 
 } // namespace
 
-foundation::Status AtomicFile::replace(const std::filesystem::path& target, std::string_view bytes)
-{
-    const auto folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-    if (auto made = ensureFolder(folder); !made) {
-        return made;
-    }
-    TemporaryFile temp;
-    if (auto written = writeTemporary(temp, folder, bytes); !written) {
-        return written;
-    }
-    if (::rename(temp.path.c_str(), target.c_str()) != 0) {
-        return fileError("rename a temporary file to", target, errno);
-    }
-    temp.keep = true;
-    syncFolder(folder);
-    return foundation::succeeded();
-}
-
 foundation::Result<std::filesystem::path> AtomicFile::createUnique(const std::filesystem::path& folder,
                                                                    std::string_view stem,
                                                                    std::string_view extension,

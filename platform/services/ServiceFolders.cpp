@@ -1,12 +1,11 @@
 #include "platform/services/ServiceFolders.h"
 
+#include "platform/foundation/Paths.h"
 #include "platform/services/Subprocess.h"
 
 #include <cstdlib>
 #include <mutex>
-#include <pwd.h>
 #include <string>
-#include <unistd.h>
 
 namespace services {
 
@@ -27,7 +26,7 @@ std::filesystem::path picturesFolder()
     static std::once_flag once;
     static std::filesystem::path pictures;
     std::call_once(once, [] {
-        const auto home = ServiceFolders::home();
+        const auto home = foundation::Paths::homeDirectory();
         pictures = home / "Pictures";
         if (!Subprocess::isOnPath("xdg-user-dir")) {
             return;
@@ -52,26 +51,9 @@ std::filesystem::path picturesFolder()
 
 } // namespace
 
-std::filesystem::path ServiceFolders::home()
-{
-    if (auto home = environmentPath("HOME")) {
-        return *home;
-    }
-    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_dir) {
-        return entry->pw_dir;
-    }
-    return std::filesystem::temp_directory_path();
-}
-
 std::filesystem::path ServiceFolders::data()
 {
-    if (auto dir = environmentPath("WALLPAPERS_DATA_DIR")) {
-        return *dir;
-    }
-    if (auto xdg = environmentPath("XDG_DATA_HOME"); xdg && xdg->is_absolute()) {
-        return *xdg / "wallpapers";
-    }
-    return home() / ".local" / "share" / "wallpapers";
+    return foundation::Paths::dataDirectory();
 }
 
 std::filesystem::path ServiceFolders::photos()

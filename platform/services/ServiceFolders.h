@@ -9,8 +9,8 @@ namespace services {
 // tests and scripted runs never touch the user's own folders.
 class ServiceFolders {
 public:
-    // The application's own state (remembered permission answers, review state, mail drafts):
-    // WALLPAPERS_DATA_DIR, else $XDG_DATA_HOME/wallpapers, else ~/.local/share/wallpapers.
+    // The application's own state (remembered permission answers, review state, mail drafts): the
+    // data folder of foundation::Paths.
     static std::filesystem::path data();
 
     // The photo library: WALLPAPERS_PHOTO_DIR, else the user's Pictures folder (xdg-user-dir PICTURES,
@@ -19,8 +19,6 @@ public:
 
     // A folder that stands in for a mail handler: WALLPAPERS_OUTBOX_DIR when set and not empty.
     static std::optional<std::filesystem::path> outbox();
-
-    static std::filesystem::path home();
 };
 
 } // namespace services
