@@ -69,3 +69,34 @@ struct EdgeInsets {
 };
 
 } // namespace graphics
+
+namespace graphics {
+
+// An affine map (x', y') = (a x + c y + tx, b x + d y + ty), composed as the platform's transforms are:
+// `t.translated(...)` and `t.scaled(...)` apply the new step first, in the space that `t` maps from.
+struct AffineTransform {
+    double a = 1;
+    double b = 0;
+    double c = 0;
+    double d = 1;
+    double tx = 0;
+    double ty = 0;
+
+    static constexpr AffineTransform identity() { return {}; }
+    static constexpr AffineTransform translation(double x, double y) { return {1, 0, 0, 1, x, y}; }
+    static constexpr AffineTransform scale(double sx, double sy) { return {sx, 0, 0, sy, 0, 0}; }
+
+    // this ∘ other: `other` is applied first, then this.
+    constexpr AffineTransform concatenating(const AffineTransform& o) const
+    {
+        return {a * o.a + c * o.b,         b * o.a + d * o.b,         a * o.c + c * o.d,
+                b * o.c + d * o.d,         a * o.tx + c * o.ty + tx, b * o.tx + d * o.ty + ty};
+    }
+    constexpr AffineTransform translated(double x, double y) const { return concatenating(translation(x, y)); }
+    constexpr AffineTransform scaled(double sx, double sy) const { return concatenating(scale(sx, sy)); }
+    constexpr Point apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+    bool isAxisAligned() const { return b == 0 && c == 0; }
+    friend bool operator==(const AffineTransform&, const AffineTransform&) = default;
+};
+
+} // namespace graphics

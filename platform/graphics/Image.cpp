@@ -1,0 +1,114 @@
+#include "platform/graphics/Image.h"
+
+#include "platform/graphics/JpegCodec.h"
+#include "platform/graphics/PngCodec.h"
+
+#include <cairo.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace graphics {
+
+Image::Image(Private, std::shared_ptr<Bitmap> bitmap, Size size, double scale, RenderingMode mode, bool opaque)
+    : bitmap_(std::move(bitmap)), size_(size), scale_(scale), renderingMode_(mode), opaque_(opaque)
+{
+}
+
+std::shared_ptr<const Image> Image::empty()
+{
+    static const auto emptyImage = std::make_shared<const Image>(Private{}, nullptr, Size{}, 1.0,
+                                                                 RenderingMode::automatic, false);
+    return emptyImage;
+}
+
+std::shared_ptr<const Image> Image::withBitmap(std::shared_ptr<Bitmap> bitmap, double scale, bool opaque)
+{
+    if (!bitmap) {
+        return empty();
+    }
+    if (!(scale > 0)) {
+        throw std::logic_error("Image::withBitmap: scale must be positive, got " + std::to_string(scale));
+    }
+    const Size size{bitmap->width() / scale, bitmap->height() / scale};
+    return std::make_shared<const Image>(Private{}, std::move(bitmap), size, scale, RenderingMode::automatic,
+                                         opaque);
+}
+
+foundation::Result<std::shared_ptr<const Image>> Image::create(int pixelWidth, int pixelHeight, double scale,
+                                                               std::span<const std::uint32_t> pixels)
+{
+    if (pixelWidth > 0 && pixelHeight > 0 && pixels.size() != std::size_t(pixelWidth) * std::size_t(pixelHeight)) {
+        return foundation::Error{"image of " + std::to_string(pixelWidth) + " x " + std::to_string(pixelHeight) +
+                                 " pixels given " + std::to_string(pixels.size()) + " pixel values"};
+    }
+    auto bitmap = Bitmap::create(pixelWidth, pixelHeight, Bitmap::Fill::uninitialized);
+    if (!bitmap) {
+        return bitmap.error();
+    }
+    for (int y = 0; y < pixelHeight; ++y) {
+        std::memcpy((*bitmap)->row(y), pixels.data() + std::size_t(y) * pixelWidth, std::size_t(pixelWidth) * 4);
+    }
+    cairo_surface_mark_dirty((*bitmap)->surface());
+    return withBitmap(std::move(*bitmap), scale);
+}
+
+foundation::Result<std::shared_ptr<const Image>> Image::decode(std::span<const std::uint8_t> bytes, double scale)
+{
+    if (looksLikePNG(bytes)) {
+        return decodePNG(bytes, scale);
+    }
+    if (looksLikeJPEG(bytes)) {
+        return decodeJPEG(bytes, scale);
+    }
+    return foundation::Error{"data of " + std::to_string(bytes.size()) + " bytes is neither PNG nor JPEG"};
+}
+
+foundation::Result<std::shared_ptr<const Image>> Image::load(const std::filesystem::path& path, double scale)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return foundation::Error{"cannot open image file " + path.string()};
+    }
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad()) {
+        return foundation::Error{"cannot read image file " + path.string()};
+    }
+    auto image = decode(bytes, scale);
+    if (!image) {
+        return foundation::Error{image.error().message + " (" + path.string() + ")"};
+    }
+    return image;
+}
+
+std::shared_ptr<const Image> Image::withRenderingMode(RenderingMode mode) const
+{
+    return std::make_shared<const Image>(Private{}, bitmap_, size_, scale_, mode, opaque_);
+}
+
+std::uint32_t Image::pixel(int x, int y) const
+{
+    if (!bitmap_ || x < 0 || y < 0 || x >= bitmap_->width() || y >= bitmap_->height()) {
+        throw std::logic_error("Image::pixel: (" + std::to_string(x) + ", " + std::to_string(y) +
+                               ") is outside the bitmap");
+    }
+    cairo_surface_flush(bitmap_->surface());
+    return bitmap_->pixel(x, y);
+}
+
+Color Image::colorAt(int x, int y) const
+{
+    const std::uint32_t p = pixel(x, y);
+    const double a = (p >> 24) / 255.0;
+    if (a == 0) {
+        return Color::clearColor();
+    }
+    auto channel = [&](int shift) { return ((p >> shift) & 0xff) / 255.0 / a; };
+    return {channel(16), channel(8), channel(0), a};
+}
+
+} // namespace graphics

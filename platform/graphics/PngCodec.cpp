@@ -1,0 +1,258 @@
+#include "platform/graphics/PngCodec.h"
+
+#include <cairo.h>
+#include <png.h>
+
+#include <algorithm>
+#include <bit>
+#include <csetjmp>
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace graphics {
+
+/*
+ * libpng reports errors by longjmp. The functions that call setjmp below hold nothing with a destructor
+ * (plain pointers only), and libpng's callbacks reach them through C frames only, so a jump skips no
+ * C++ cleanup. Everything owned lives in the callers.
+ */
+
+namespace {
+
+struct PngIo {
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    std::size_t position = 0;
+    std::vector<std::uint8_t>* output = nullptr;
+    char message[200] = "";
+};
+
+void pngError(png_structp png, png_const_charp message)
+{
+    auto* io = static_cast<PngIo*>(png_get_error_ptr(png));
+    std::strncpy(io->message, message ? message : "unknown error", sizeof io->message - 1);
+    png_longjmp(png, 1);
+}
+
+void pngWarning(png_structp, png_const_charp) {}
+
+void readBytes(png_structp png, png_bytep out, png_size_t count)
+{
+    auto* io = static_cast<PngIo*>(png_get_io_ptr(png));
+    if (io->size - io->position < count) {
+        png_error(png, "data ends early");
+    }
+    std::memcpy(out, io->data + io->position, count);
+    io->position += count;
+}
+
+void writeBytes(png_structp png, png_bytep bytes, png_size_t count)
+{
+    auto* io = static_cast<PngIo*>(png_get_io_ptr(png));
+    bool stored = true;
+    try {
+        io->output->insert(io->output->end(), bytes, bytes + count);
+    } catch (const std::bad_alloc&) {
+        stored = false;
+    }
+    if (!stored) {
+        png_error(png, "out of memory for the encoded data");
+    }
+}
+
+void flushBytes(png_structp) {}
+
+bool readHeader(png_structp png, png_infop info, png_uint_32* width, png_uint_32* height)
+{
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    // libpng itself refuses larger sides while reading the header.
+    png_set_user_limits(png, maximumBitmapSide, maximumBitmapSide);
+    png_read_info(png, info);
+    *width = png_get_image_width(png, info);
+    *height = png_get_image_height(png, info);
+    return true;
+}
+
+bool readPixels(png_structp png, png_infop info, png_bytepp rows)
+{
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    const int colorType = png_get_color_type(png, info);
+    png_set_expand(png);
+    png_set_scale_16(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA) {
+        png_set_gray_to_rgb(png);
+    }
+    if constexpr (std::endian::native == std::endian::little) {
+        png_set_bgr(png);
+        png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    } else {
+        png_set_swap_alpha(png);
+        png_set_filler(png, 0xff, PNG_FILLER_BEFORE);
+    }
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    png_read_image(png, rows);
+    png_read_end(png, nullptr);
+    return true;
+}
+
+inline std::uint32_t premultiply(std::uint32_t p)
+{
+    const std::uint32_t a = p >> 24;
+    if (a == 255) {
+        return p;
+    }
+    if (a == 0) {
+        return 0;
+    }
+    std::uint32_t rb = (p & 0x00ff00ffu) * a + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+    std::uint32_t g = (p & 0x0000ff00u) * a + 0x00008000u;
+    g = ((g + ((g >> 8) & 0x0000ff00u)) >> 8) & 0x0000ff00u;
+    return (a << 24) | rb | g;
+}
+
+// One stored row as straight-alpha bytes in the order libpng was told (BGRA on little-endian machines).
+void unpremultiplyRow(const std::uint32_t* in, std::uint32_t* out, int width)
+{
+    for (int x = 0; x < width; ++x) {
+        const std::uint32_t p = in[x];
+        const std::uint32_t a = p >> 24;
+        if (a == 255 || a == 0) {
+            out[x] = a == 0 ? 0 : p;
+            continue;
+        }
+        auto channel = [&](int shift) { return (((p >> shift) & 0xff) * 255 + a / 2) / a; };
+        out[x] = (a << 24) | std::min(channel(16), 255u) << 16 | std::min(channel(8), 255u) << 8 |
+                 std::min(channel(0), 255u);
+    }
+}
+
+bool writePixels(png_structp png, png_infop info, const Bitmap& bitmap, bool opaque, png_bytep rowBuffer)
+{
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    png_set_IHDR(png, info, png_uint_32(bitmap.width()), png_uint_32(bitmap.height()), 8,
+                 opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // Speed over size: saved screens are large and written while the user waits.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_write_info(png, info);
+    if constexpr (std::endian::native == std::endian::little) {
+        png_set_bgr(png);
+        if (opaque) {
+            png_set_filler(png, 0, PNG_FILLER_AFTER);
+        }
+    } else {
+        png_set_swap_alpha(png);
+        if (opaque) {
+            png_set_filler(png, 0, PNG_FILLER_BEFORE);
+        }
+    }
+    for (int y = 0; y < bitmap.height(); ++y) {
+        if (opaque) {
+            png_write_row(png, reinterpret_cast<png_const_bytep>(bitmap.row(y)));
+        } else {
+            unpremultiplyRow(bitmap.row(y), reinterpret_cast<std::uint32_t*>(rowBuffer), bitmap.width());
+            png_write_row(png, rowBuffer);
+        }
+    }
+    png_write_end(png, nullptr);
+    return true;
+}
+
+} // namespace
+
+bool looksLikePNG(std::span<const std::uint8_t> bytes)
+{
+    return bytes.size() >= 8 && png_sig_cmp(bytes.data(), 0, 8) == 0;
+}
+
+foundation::Result<std::shared_ptr<const Image>> decodePNG(std::span<const std::uint8_t> bytes, double scale)
+{
+    const std::string what = "PNG data of " + std::to_string(bytes.size()) + " bytes";
+    if (!looksLikePNG(bytes)) {
+        return foundation::Error{what + " has no PNG signature"};
+    }
+    PngIo io{bytes.data(), bytes.size()};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &io, pngError, pngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return foundation::Error{"libpng could not start reading " + what};
+    }
+    png_set_read_fn(png, &io, readBytes);
+    // Ancillary chunks are not kept; this also bounds the memory that a hostile chunk could ask for.
+    png_set_chunk_malloc_max(png, 1 << 20);
+
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    if (!readHeader(png, info, &width, &height)) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return foundation::Error{what + ": " + io.message};
+    }
+    auto bitmap = Bitmap::create(int(std::min<png_uint_32>(width, 1u << 30)),
+                                 int(std::min<png_uint_32>(height, 1u << 30)), Bitmap::Fill::uninitialized);
+    if (!bitmap) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return foundation::Error{what + " refused: " + bitmap.error().message};
+    }
+    Bitmap& pixels = **bitmap;
+    std::vector<png_bytep> rows(std::size_t(pixels.height()));
+    for (int y = 0; y < pixels.height(); ++y) {
+        rows[std::size_t(y)] = reinterpret_cast<png_bytep>(pixels.row(y));
+    }
+    const bool read = readPixels(png, info, rows.data());
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (!read) {
+        return foundation::Error{what + ": " + io.message};
+    }
+    bool opaque = true;
+    for (int y = 0; y < pixels.height(); ++y) {
+        std::uint32_t* row = pixels.row(y);
+        for (int x = 0; x < pixels.width(); ++x) {
+            opaque = opaque && (row[x] >> 24) == 255;
+            row[x] = premultiply(row[x]);
+        }
+    }
+    cairo_surface_mark_dirty(pixels.surface());
+    return Image::withBitmap(std::move(*bitmap), scale > 0 ? scale : 1, opaque);
+}
+
+foundation::Result<std::vector<std::uint8_t>> encodePNG(const Image& image)
+{
+    if (!image.hasBitmap()) {
+        return foundation::Error{"cannot encode an image without a bitmap as PNG"};
+    }
+    const Bitmap& bitmap = *image.bitmap();
+    cairo_surface_flush(bitmap.surface());
+    std::vector<std::uint8_t> output;
+    output.reserve(std::size_t(bitmap.stride()) * bitmap.height() / 4);
+    std::vector<std::uint32_t> rowBuffer(std::size_t(bitmap.width()));
+    PngIo io;
+    io.output = &output;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &io, pngError, pngWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return foundation::Error{"libpng could not start writing"};
+    }
+    png_set_write_fn(png, &io, writeBytes, flushBytes);
+    const bool written =
+        writePixels(png, info, bitmap, image.isOpaque(), reinterpret_cast<png_bytep>(rowBuffer.data()));
+    png_destroy_write_struct(&png, &info);
+    if (!written) {
+        return foundation::Error{"PNG encoding of " + std::to_string(bitmap.width()) + " x " +
+                                 std::to_string(bitmap.height()) + " pixels failed: " + io.message};
+    }
+    return output;
+}
+
+} // namespace graphics

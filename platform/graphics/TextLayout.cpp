@@ -1,0 +1,181 @@
+#include "platform/graphics/TextLayout.h"
+
+#include "platform/graphics/GraphicsContext.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+namespace graphics {
+
+namespace {
+
+// Unhinted metrics keep a text's size the same at every scale and transform.
+void setFontOptions(PangoContext* context)
+{
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(context, options);
+    cairo_font_options_destroy(options);
+}
+
+PangoContext* measuringContext()
+{
+    thread_local std::unique_ptr<PangoContext, void (*)(gpointer)> context{nullptr, g_object_unref};
+    if (!context) {
+        context.reset(pango_font_map_create_context(pango_cairo_font_map_get_default()));
+        setFontOptions(context.get());
+    }
+    return context.get();
+}
+
+bool truncates(LineBreakMode mode)
+{
+    return mode == LineBreakMode::byTruncatingHead || mode == LineBreakMode::byTruncatingMiddle ||
+           mode == LineBreakMode::byTruncatingTail;
+}
+
+struct LayoutDeleter {
+    void operator()(PangoLayout* layout) const { g_object_unref(layout); }
+};
+using LayoutPtr = std::unique_ptr<PangoLayout, LayoutDeleter>;
+
+// The layout and how much of it shows: lines beyond the limit are cut off when nothing truncates them.
+struct Laid {
+    LayoutPtr layout;
+    double width = 0;  // widest shown line
+    double height = 0; // of the shown lines
+    bool linesCut = false;
+    bool unwrapped = false;
+};
+
+Laid lay(PangoContext* context, const std::string& text, const TextStyle& style, double maxWidth)
+{
+    ensureFontConfiguration();
+    Laid laid{LayoutPtr(pango_layout_new(context))};
+    PangoLayout* layout = laid.layout.get();
+    pango_layout_set_text(layout, text.data(), int(text.size()));
+    pango_layout_set_font_description(layout, style.font.description().get());
+
+    const int lines = std::max(style.numberOfLines, 0);
+    const bool bounded = std::isfinite(maxWidth) && maxWidth > 0;
+    const bool singleUnwrapped = lines == 1 && !truncates(style.lineBreakMode);
+    if (bounded && !singleUnwrapped) {
+        pango_layout_set_width(layout, int(maxWidth * PANGO_SCALE));
+    }
+    pango_layout_set_wrap(layout, style.lineBreakMode == LineBreakMode::byCharWrapping ? PANGO_WRAP_CHAR
+                                                                                      : PANGO_WRAP_WORD_CHAR);
+    if (truncates(style.lineBreakMode) && bounded) {
+        pango_layout_set_ellipsize(layout, style.lineBreakMode == LineBreakMode::byTruncatingHead ? PANGO_ELLIPSIZE_START
+                                           : style.lineBreakMode == LineBreakMode::byTruncatingMiddle
+                                               ? PANGO_ELLIPSIZE_MIDDLE
+                                               : PANGO_ELLIPSIZE_END);
+        if (lines > 0) {
+            pango_layout_set_height(layout, -lines);
+        }
+    }
+    switch (style.alignment) {
+    case TextAlignment::left:
+        pango_layout_set_auto_dir(layout, FALSE);
+        pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
+        break;
+    case TextAlignment::center:
+        pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
+        break;
+    case TextAlignment::right:
+        pango_layout_set_auto_dir(layout, FALSE);
+        pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT);
+        break;
+    case TextAlignment::natural:
+        pango_layout_set_alignment(layout, PANGO_ALIGN_LEFT);
+        break;
+    }
+
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    int shown = 0;
+    int bottom = 0;
+    int right = 0;
+    laid.unwrapped = pango_layout_get_width(layout) < 0;
+    do {
+        if (lines > 0 && shown == lines) {
+            laid.linesCut = true;
+            break;
+        }
+        int top = 0;
+        int lineBottom = 0;
+        pango_layout_iter_get_line_yrange(iter, &top, &lineBottom);
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        bottom = lineBottom;
+        right = std::max(right, logical.width);
+        ++shown;
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+
+    laid.width = double(right) / PANGO_SCALE;
+    laid.height = double(bottom) / PANGO_SCALE;
+    return laid;
+}
+
+} // namespace
+
+TextLayout::TextLayout(std::string text, TextStyle style) : text_(std::move(text)), style_(std::move(style)) {}
+
+Size TextLayout::measure(double maxWidth) const
+{
+    if (text_.empty()) {
+        return {};
+    }
+    const Laid laid = lay(measuringContext(), text_, style_, maxWidth);
+    double width = laid.width;
+    if (std::isfinite(maxWidth) && maxWidth > 0) {
+        width = std::min(width, maxWidth);
+    }
+    return {std::ceil(width - 1e-9), std::ceil(laid.height - 1e-9)};
+}
+
+void TextLayout::draw(GraphicsContext& context, Rect rect) const
+{
+    context.drawText(*this, rect);
+}
+
+void TextLayout::show(cairo_t* cr, Rect rect) const
+{
+    if (text_.empty() || rect.width() <= 0) {
+        return;
+    }
+    ensureFontConfiguration();
+    std::unique_ptr<PangoContext, void (*)(gpointer)> context{pango_cairo_create_context(cr), g_object_unref};
+    setFontOptions(context.get());
+    const Laid laid = lay(context.get(), text_, style_, rect.width());
+    PangoLayout* layout = laid.layout.get();
+    double x = rect.minX();
+    if (laid.unwrapped && laid.width < rect.width()) {
+        // An unwrapped line is aligned here: Pango aligns only within a set width.
+        if (style_.alignment == TextAlignment::center) {
+            x += (rect.width() - laid.width) / 2;
+        } else if (style_.alignment == TextAlignment::right ||
+                   (style_.alignment == TextAlignment::natural &&
+                    pango_layout_get_direction(layout, 0) == PANGO_DIRECTION_RTL)) {
+            x += rect.width() - laid.width;
+        }
+    }
+    const double top = rect.minY() + (rect.height() - laid.height) / 2;
+    cairo_save(cr);
+    if (laid.linesCut || (laid.unwrapped && laid.width > rect.width())) {
+        cairo_rectangle(cr, rect.minX(), laid.linesCut ? top : rect.minY() - laid.height,
+                        rect.width(), laid.linesCut ? laid.height : rect.height() + 2 * laid.height);
+        cairo_clip(cr);
+    }
+    cairo_set_source_rgba(cr, style_.color.red, style_.color.green, style_.color.blue, style_.color.alpha);
+    cairo_move_to(cr, x, top);
+    pango_cairo_update_layout(cr, layout);
+    pango_cairo_show_layout(cr, layout);
+    cairo_restore(cr);
+}
+
+} // namespace graphics

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Geometry.h"
+
+#include <limits>
+#include <string>
+
+typedef struct _cairo cairo_t;
+
+namespace graphics {
+
+class GraphicsContext;
+
+enum class TextAlignment { left, center, right, natural }; // natural follows the text's direction
+enum class LineBreakMode {
+    byWordWrapping,
+    byCharWrapping,
+    byClipping,
+    byTruncatingHead,
+    byTruncatingTail,
+    byTruncatingMiddle,
+};
+
+// How a label sets its text; the defaults are a plain label's.
+struct TextStyle {
+    Font font = Font::systemFont(17);
+    Color color = Color::blackColor();
+    TextAlignment alignment = TextAlignment::natural;
+    int numberOfLines = 1; // 0 = as many as needed
+    LineBreakMode lineBreakMode = LineBreakMode::byTruncatingTail;
+};
+
+// Text laid out with Pango in points. Measuring and drawing agree at every scale (no hinting of metrics).
+class TextLayout {
+public:
+    TextLayout(std::string text, TextStyle style);
+
+    const std::string& text() const { return text_; }
+    const TextStyle& style() const { return style_; }
+
+    // The size the text needs within `maxWidth`, rounded up to whole points; zero for an empty text.
+    Size measure(double maxWidth = std::numeric_limits<double>::infinity()) const;
+    // Draws the text vertically centred in `rect`, in the context's current transform.
+    void draw(GraphicsContext& context, Rect rect) const;
+
+    // Renders with Cairo directly (GraphicsContext calls it inside its own masking).
+    void show(cairo_t* cr, Rect rect) const;
+
+private:
+    std::string text_;
+    TextStyle style_;
+};
+
+} // namespace graphics
