@@ -1,15 +1,10 @@
 #include "platform/graphics/Font.h"
 
-#include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
 #include <array>
-#include <cstdlib>
-#include <filesystem>
-#include <mutex>
+#include <cctype>
 #include <string_view>
-#include <system_error>
-#include <vector>
 
 namespace graphics {
 
@@ -17,24 +12,24 @@ namespace {
 
 constexpr const char* systemFamily = "system-ui";
 
-std::filesystem::path fontConfigurationFile()
+// Families the interface descriptions name, and what this platform draws them with.
+struct Substitute {
+    std::string_view family;
+    std::string_view with;
+};
+constexpr std::array<Substitute, 2> substitutes{{
+    {"Avenir", "Lato"},
+    {systemFamily, "Lato"},
+}};
+
+std::string substituteFamily(const std::string& family)
 {
-    std::vector<std::filesystem::path> candidates;
-    if (const char* resources = std::getenv("WP_RESOURCES_DIR"); resources && *resources) {
-        candidates.emplace_back(std::filesystem::path(resources) / "fonts.conf");
-    }
-    std::error_code error;
-    const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        candidates.push_back(executable.parent_path() / "resources" / "fonts.conf");
-        candidates.push_back(executable.parent_path().parent_path() / "resources" / "fonts.conf");
-    }
-    for (const auto& candidate : candidates) {
-        if (std::filesystem::is_regular_file(candidate, error)) {
-            return candidate;
+    for (const Substitute& substitute : substitutes) {
+        if (family == substitute.family) {
+            return std::string(substitute.with);
         }
     }
-    return {};
+    return family;
 }
 
 struct StyleWord {
@@ -113,18 +108,6 @@ ParsedName parseName(const std::string& name)
 
 } // namespace
 
-void ensureFontConfiguration()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        FcInit();
-        const auto file = fontConfigurationFile();
-        if (!file.empty()) {
-            FcConfigParseAndLoad(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(file.c_str()), FcTrue);
-        }
-    });
-}
-
 Font::Font(std::string name, double pointSize) : name_(std::move(name)), pointSize_(pointSize) {}
 
 Font Font::systemFont(double pointSize)
@@ -139,10 +122,9 @@ Font Font::boldSystemFont(double pointSize)
 
 std::shared_ptr<PangoFontDescription> Font::description() const
 {
-    ensureFontConfiguration();
     const ParsedName parsed = parseName(name_);
     PangoFontDescription* description = pango_font_description_new();
-    pango_font_description_set_family(description, parsed.family.c_str());
+    pango_font_description_set_family(description, substituteFamily(parsed.family).c_str());
     pango_font_description_set_weight(description, parsed.weight);
     pango_font_description_set_style(description, parsed.style);
     pango_font_description_set_absolute_size(description, std::max(pointSize_, 0.0) * PANGO_SCALE);
@@ -183,3 +165,12 @@ double Font::lineHeight() const
 }
 
 } // namespace graphics
+
+#if defined(__SANITIZE_ADDRESS__)
+// Pango keeps fontconfig patterns in caches that live until exit and are not freed then; the leak
+// checker of sanitizer builds would report them at every exit of every program that draws text.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+#endif

@@ -10,9 +10,9 @@ namespace graphics {
 /*
  * A font by name and point size, as interface descriptions and code name them ("Avenir-Medium", 17).
  * A name is a family, optionally followed by "-" and a style ("Medium", "Heavy", "BoldItalic"...); the
- * style becomes weight and slant, the family goes to fontconfig, which the project's fonts.conf teaches
- * the substitutes it ships or relies on (Avenir → Lato). An unknown family falls back to fontconfig's
- * default: a font never fails to resolve.
+ * style becomes weight and slant; the family is replaced by this platform's substitute where it has one
+ * (Avenir → Lato, from Debian's fonts-lato) and goes to fontconfig through Pango. An unknown family falls
+ * back to fontconfig's default: a font never fails to resolve.
  */
 class Font {
 public:
@@ -46,8 +46,5 @@ private:
     std::string name_;
     double pointSize_;
 };
-
-// Loads the project's fonts.conf into fontconfig once per process (a missing file changes nothing).
-void ensureFontConfiguration();
 
 } // namespace graphics

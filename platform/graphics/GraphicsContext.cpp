@@ -330,10 +330,16 @@ void GraphicsContext::compositeGroupThroughMasks()
 {
     const std::vector<Mask>& masks = state().masks;
     cairo_pop_group_to_source(cr_);
+    // Edge pixels stretch to the rectangle's edges instead of fading into nothing.
     auto maskWith = [this](const Mask& mask) {
         cairo_save(cr_);
         cairo_set_matrix(cr_, &mask.placement);
-        cairo_mask_surface(cr_, mask.bitmap->surface(), 0, 0);
+        cairo_rectangle(cr_, 0, 0, mask.bitmap->width(), mask.bitmap->height());
+        cairo_clip(cr_);
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(mask.bitmap->surface());
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+        cairo_mask(cr_, pattern);
+        cairo_pattern_destroy(pattern);
         cairo_restore(cr_);
     };
     for (std::size_t i = 0; i + 1 < masks.size(); ++i) {

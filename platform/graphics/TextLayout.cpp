@@ -55,7 +55,6 @@ struct Laid {
 
 Laid lay(PangoContext* context, const std::string& text, const TextStyle& style, double maxWidth)
 {
-    ensureFontConfiguration();
     Laid laid{LayoutPtr(pango_layout_new(context))};
     PangoLayout* layout = laid.layout.get();
     pango_layout_set_text(layout, text.data(), int(text.size()));
@@ -148,7 +147,6 @@ void TextLayout::show(cairo_t* cr, Rect rect) const
     if (text_.empty() || rect.width() <= 0) {
         return;
     }
-    ensureFontConfiguration();
     std::unique_ptr<PangoContext, void (*)(gpointer)> context{pango_cairo_create_context(cr), g_object_unref};
     setFontOptions(context.get());
     const Laid laid = lay(context.get(), text_, style_, rect.width());

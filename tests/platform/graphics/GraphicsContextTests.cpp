@@ -1,0 +1,235 @@
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/ImageContext.h"
+#include "tests/platform/graphics/PixelProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+using namespace graphics;
+using graphicstest::makeImage;
+using graphicstest::pixelNear;
+
+namespace {
+
+const Color red = Color::rgb(1, 0, 0);
+const Color green = Color::rgb(0, 1, 0);
+const Color blue = Color::rgb(0, 0, 1);
+
+// Draws into a fresh transparent image context of `size` points and returns its image.
+template <typename Draw>
+std::shared_ptr<const Image> render(Size size, double scale, Draw&& draw)
+{
+    beginImageContext(size, false, scale);
+    auto context = currentContext();
+    draw(*context);
+    auto image = imageFromCurrentContext();
+    endImageContext();
+    return image;
+}
+
+void flip(GraphicsContext& context, double height)
+{
+    context.translate(0, height);
+    context.scale(1, -1);
+}
+
+enum class Painter { fill, fastGradient, genericGradient };
+
+struct PlacementCase {
+    bool flipped;
+    double scale;
+    Painter painter;
+};
+
+class MaskPlacement : public ::testing::TestWithParam<PlacementCase> {};
+
+// The mask's first stored row lands at the rectangle's maximum y of the user space: the bottom of a
+// y-down context, the top of a flipped one. Columns are never mirrored.
+TEST_P(MaskPlacement, FirstStoredRowLiesAtMaximumY)
+{
+    const PlacementCase c = GetParam();
+    // Only the left half of the first stored row has coverage; one mask pixel per device pixel.
+    const int s = int(c.scale);
+    auto mask = makeImage(2 * s, 2 * s, c.scale,
+                          [s](int x, int y) { return x < s && y < s ? red : Color::clearColor(); });
+    int fastDraws = -1;
+    auto image = render({2, 2}, c.scale, [&](GraphicsContext& context) {
+        if (c.flipped) {
+            flip(context, 2);
+        }
+        context.clipToMask({0, 0, 2, 2}, *mask);
+        if (c.painter == Painter::fill) {
+            context.setFillColor(blue);
+            context.fillRect({0, 0, 2, 2});
+        } else {
+            context.setFastPathsEnabled(c.painter == Painter::fastGradient);
+            auto gradient = Gradient::create({blue, blue});
+            context.drawLinearGradient(*gradient, {0, 0}, {0, 2}, 0);
+        }
+        fastDraws = context.fastPathDraws();
+    });
+    const int top = s / 2;
+    const int bottom = s + s / 2;
+    const int left = s / 2;
+    const int right = s + s / 2;
+    const int paintedRow = c.flipped ? top : bottom;
+    const int emptyRow = c.flipped ? bottom : top;
+    EXPECT_TRUE(pixelNear(*image, left, paintedRow, blue));
+    EXPECT_TRUE(pixelNear(*image, right, paintedRow, Color::clearColor()));
+    EXPECT_TRUE(pixelNear(*image, left, emptyRow, Color::clearColor()));
+    EXPECT_TRUE(pixelNear(*image, right, emptyRow, Color::clearColor()));
+    EXPECT_EQ(fastDraws > 0, c.painter == Painter::fastGradient);
+}
+
+INSTANTIATE_TEST_SUITE_P(FlippedAndUnflipped, MaskPlacement,
+                         ::testing::Values(PlacementCase{false, 1, Painter::fill}, PlacementCase{true, 1, Painter::fill},
+                                           PlacementCase{false, 3, Painter::fill}, PlacementCase{true, 3, Painter::fill},
+                                           PlacementCase{false, 3, Painter::fastGradient},
+                                           PlacementCase{true, 3, Painter::fastGradient},
+                                           PlacementCase{false, 3, Painter::genericGradient},
+                                           PlacementCase{true, 3, Painter::genericGradient}));
+
+TEST(GraphicsContext, MaskAlphaScalesPaintingAndItsColourIsIgnored)
+{
+    auto mask = makeImage(1, 1, 1, [](int, int) { return Color::rgb(0.2, 0.9, 0.4, 0.5); });
+    auto image = render({1, 1}, 1, [&](GraphicsContext& context) {
+        context.clipToMask({0, 0, 1, 1}, *mask);
+        context.setFillColor(red);
+        context.fillRect({0, 0, 1, 1});
+    });
+    EXPECT_TRUE(pixelNear(*image, 0, 0, red.withAlpha(0.5)));
+}
+
+TEST(GraphicsContext, MaskWithoutBitmapOrMasksInSequenceIntersect)
+{
+    auto none = render({1, 1}, 1, [&](GraphicsContext& context) {
+        context.clipToMask({0, 0, 1, 1}, *Image::empty());
+        context.setFillColor(red);
+        context.fillRect({0, 0, 1, 1});
+    });
+    EXPECT_TRUE(pixelNear(*none, 0, 0, Color::clearColor()));
+
+    auto left = makeImage(2, 1, 1, [](int x, int) { return x == 0 ? red : Color::clearColor(); });
+    auto half = makeImage(2, 1, 1, [](int, int) { return red.withAlpha(0.5); });
+    auto both = render({2, 1}, 1, [&](GraphicsContext& context) {
+        context.clipToMask({0, 0, 2, 1}, *left);
+        context.clipToMask({0, 0, 2, 1}, *half);
+        context.setFillColor(blue);
+        context.fillRect({0, 0, 2, 1});
+    });
+    EXPECT_TRUE(pixelNear(*both, 0, 0, blue.withAlpha(0.5)));
+    EXPECT_TRUE(pixelNear(*both, 1, 0, Color::clearColor()));
+}
+
+TEST(GraphicsContext, RestoreDropsMasksClipsAndTransforms)
+{
+    auto mask = makeImage(1, 1, 1, [](int, int) { return Color::clearColor(); });
+    auto image = render({2, 1}, 1, [&](GraphicsContext& context) {
+        {
+            GraphicsContext::SavedState saved(context);
+            context.translate(1, 0);
+            context.clipToRect({0, 0, 1, 1});
+            context.clipToMask({0, 0, 1, 1}, *mask);
+            EXPECT_EQ(context.transform(), AffineTransform::translation(1, 0));
+        }
+        EXPECT_EQ(context.transform(), AffineTransform::identity());
+        context.setFillColor(green);
+        context.fillRect({0, 0, 2, 1});
+    });
+    EXPECT_TRUE(pixelNear(*image, 0, 0, green));
+    EXPECT_TRUE(pixelNear(*image, 1, 0, green));
+}
+
+TEST(GraphicsContext, TransformsComposeOntoTheCurrentOne)
+{
+    auto image = render({4, 4}, 2, [&](GraphicsContext& context) {
+        context.translate(1, 1);
+        context.scale(2, 1);
+        EXPECT_EQ(context.transform(), (AffineTransform{2, 0, 0, 1, 1, 1}));
+        context.setFillColor(red);
+        context.fillRect({0, 0, 1, 1}); // points (1...3, 1...2)
+    });
+    EXPECT_TRUE(pixelNear(*image, 1, 3, Color::clearColor()));
+    EXPECT_TRUE(pixelNear(*image, 2, 2, red));
+    EXPECT_TRUE(pixelNear(*image, 5, 3, red));
+    EXPECT_TRUE(pixelNear(*image, 6, 3, Color::clearColor()));
+    EXPECT_TRUE(pixelNear(*image, 3, 4, Color::clearColor()));
+}
+
+// Stored rows: red on top, blue below.
+std::shared_ptr<const Image> redOverBlue()
+{
+    return makeImage(1, 2, 1, [](int, int y) { return y == 0 ? red : blue; });
+}
+
+TEST(GraphicsContext, DrawImageIsBottomUpAndDrawImageUprightIsNot)
+{
+    auto source = redOverBlue();
+    auto low = render({1, 2}, 1, [&](GraphicsContext& context) { context.drawImage({0, 0, 1, 2}, *source); });
+    EXPECT_TRUE(pixelNear(*low, 0, 0, blue));
+    EXPECT_TRUE(pixelNear(*low, 0, 1, red));
+
+    auto flipped = render({1, 2}, 1, [&](GraphicsContext& context) {
+        flip(context, 2);
+        context.drawImage({0, 0, 1, 2}, *source);
+    });
+    EXPECT_TRUE(pixelNear(*flipped, 0, 0, red));
+    EXPECT_TRUE(pixelNear(*flipped, 0, 1, blue));
+
+    auto upright = render({1, 2}, 1, [&](GraphicsContext& context) {
+        context.drawImageUpright(*source, {0, 0, 1, 2});
+    });
+    EXPECT_TRUE(pixelNear(*upright, 0, 0, red));
+    EXPECT_TRUE(pixelNear(*upright, 0, 1, blue));
+}
+
+TEST(GraphicsContext, DrawImageUprightPlacesByContentModeAndTintsTemplates)
+{
+    auto square = makeImage(2, 2, 1, [](int, int) { return red.withAlpha(0.5); });
+    auto fit = render({4, 2}, 1, [&](GraphicsContext& context) {
+        context.drawImageUpright(*square, {0, 0, 4, 2}, ContentMode::scaleAspectFit);
+    });
+    EXPECT_TRUE(pixelNear(*fit, 0, 0, Color::clearColor()));
+    EXPECT_TRUE(pixelNear(*fit, 1, 0, red.withAlpha(0.5)));
+    EXPECT_TRUE(pixelNear(*fit, 2, 1, red.withAlpha(0.5)));
+    EXPECT_TRUE(pixelNear(*fit, 3, 1, Color::clearColor()));
+
+    auto templated = square->withRenderingMode(RenderingMode::alwaysTemplate);
+    auto tinted = render({2, 2}, 1, [&](GraphicsContext& context) {
+        context.drawImageUpright(*templated, {0, 0, 2, 2}, ContentMode::scaleToFill, green);
+    });
+    EXPECT_TRUE(pixelNear(*tinted, 1, 1, green.withAlpha(0.5)));
+}
+
+TEST(GraphicsContext, TransparencyLayerCompositesOnceWithItsAlpha)
+{
+    auto image = render({1, 1}, 1, [&](GraphicsContext& context) {
+        context.beginTransparencyLayer(0.5);
+        context.setFillColor(red);
+        context.fillRect({0, 0, 1, 1});
+        context.setFillColor(blue);
+        context.fillRect({0, 0, 1, 1});
+        context.endTransparencyLayer();
+    });
+    // Blue over red inside the layer, then halved: no red shows through.
+    EXPECT_TRUE(pixelNear(*image, 0, 0, blue.withAlpha(0.5)));
+}
+
+TEST(GraphicsContext, RoundedClipAndBlendModes)
+{
+    auto image = render({10, 10}, 1, [&](GraphicsContext& context) {
+        context.setFillColor(red);
+        context.fillRect({0, 0, 10, 10});
+        GraphicsContext::SavedState saved(context);
+        context.clipToRoundedRect({0, 0, 10, 10}, 5);
+        context.setBlendMode(BlendMode::copy);
+        context.setFillColor(blue.withAlpha(0.5));
+        context.fillRect({0, 0, 10, 10});
+    });
+    EXPECT_TRUE(pixelNear(*image, 0, 0, red));                  // outside the rounded corner
+    EXPECT_TRUE(pixelNear(*image, 5, 5, blue.withAlpha(0.5))); // copy replaces, no blending
+}
+
+} // namespace

@@ -1,0 +1,128 @@
+#include "platform/graphics/Font.h"
+#include "platform/graphics/ImageContext.h"
+#include "platform/graphics/TextLayout.h"
+#include "tests/platform/graphics/PixelProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace graphics;
+
+namespace {
+
+struct FontCase {
+    std::string name;
+    std::string family;
+    int weight;
+    std::string style;
+};
+
+TEST(Font, ProjectNamesResolveToTheirSubstitutes)
+{
+    const FontCase cases[] = {
+        {"Avenir-Medium", "Lato", 500, "Medium"},
+        {"Avenir-Heavy", "Lato", 800, "Heavy"},
+        {"Lato-Bold", "Lato", 700, "Bold"},
+    };
+    for (const FontCase& c : cases) {
+        const Font::Face face = Font(c.name, 17).resolve();
+        EXPECT_EQ(face.family, c.family) << c.name;
+        EXPECT_EQ(face.weight, c.weight) << c.name;
+        EXPECT_EQ(face.style, c.style) << c.name;
+    }
+    EXPECT_EQ(Font::systemFont(12).resolve().family, "Lato");
+    EXPECT_EQ(Font::boldSystemFont(12).resolve().weight, 700);
+}
+
+TEST(Font, UnknownNamesFallBackToAFontAndKeepTheirWeight)
+{
+    const Font::Face plain = Font("NoSuchFamilyAnywhere", 14).resolve();
+    const Font::Face bold = Font("NoSuchFamilyAnywhere-Bold", 14).resolve();
+    EXPECT_FALSE(plain.family.empty());
+    EXPECT_EQ(bold.weight, 700);
+    EXPECT_GT(Font("NoSuchFamilyAnywhere", 14).lineHeight(), 10);
+}
+
+TEST(TextLayout, MeasureGrowsWithTextAndWrapsWithinWidth)
+{
+    TextStyle style;
+    style.font = Font("Avenir-Medium", 20);
+    const Size shortText = TextLayout("Hi", style).measure();
+    const Size longText = TextLayout("Hi there, wallpapers", style).measure();
+    EXPECT_GT(shortText.width, 0);
+    EXPECT_GT(longText.width, shortText.width);
+    EXPECT_EQ(longText.height, shortText.height);
+    EXPECT_EQ(TextLayout("", style).measure(), (Size{0, 0}));
+
+    style.numberOfLines = 0;
+    style.lineBreakMode = LineBreakMode::byWordWrapping;
+    const Size wrapped = TextLayout("Hi there, wallpapers", style).measure(longText.width / 2);
+    EXPECT_LE(wrapped.width, std::ceil(longText.width / 2));
+    EXPECT_GE(wrapped.height, 2 * shortText.height - 1);
+
+    style.numberOfLines = 1;
+    style.lineBreakMode = LineBreakMode::byTruncatingTail;
+    const Size truncated = TextLayout("Hi there, wallpapers", style).measure(longText.width / 2);
+    EXPECT_EQ(truncated.height, shortText.height);
+    EXPECT_LE(truncated.width, std::ceil(longText.width / 2));
+}
+
+// Probes a "T": its bar is at the top when drawn upright, at the bottom when the context is flipped.
+TEST(TextLayout, DrawsCentredInTheCurrentTransform)
+{
+    TextStyle style;
+    style.font = Font("Avenir-Heavy", 40);
+    style.color = Color::rgb(1, 0, 0);
+    style.alignment = TextAlignment::center;
+    const TextLayout layout("T", style);
+    auto rowCoverage = [](const Image& image, int y) {
+        int covered = 0;
+        for (int x = 0; x < image.pixelWidth(); ++x) {
+            covered += (image.pixel(x, y) >> 24) > 128;
+        }
+        return covered;
+    };
+    for (bool flipped : {false, true}) {
+        beginImageContext({60, 60}, false, 1);
+        auto context = currentContext();
+        if (flipped) {
+            context->translate(0, 60);
+            context->scale(1, -1);
+        }
+        layout.draw(*context, {0, 0, 60, 60});
+        auto image = imageFromCurrentContext();
+        endImageContext();
+        int first = -1, last = -1;
+        for (int y = 0; y < 60; ++y) {
+            if (rowCoverage(*image, y) > 0) {
+                first = first < 0 ? y : first;
+                last = y;
+            }
+        }
+        ASSERT_GE(first, 0) << "nothing drawn, flipped " << flipped;
+        // Vertically centred: the glyph lies around the middle, not against an edge.
+        EXPECT_GT(first, 5);
+        EXPECT_LT(last, 55);
+        const int topWidth = rowCoverage(*image, first + 2);
+        const int bottomWidth = rowCoverage(*image, last - 2);
+        if (flipped) {
+            EXPECT_GT(bottomWidth, 2 * topWidth) << "bar should be at the bottom";
+        } else {
+            EXPECT_GT(topWidth, 2 * bottomWidth) << "bar should be at the top";
+        }
+        int left = 60, right = -1;
+        for (int y = first; y <= last; ++y) {
+            for (int x = 0; x < 60; ++x) {
+                if ((image->pixel(x, y) >> 24) > 128) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+            }
+        }
+        EXPECT_NEAR((left + right) / 2.0, 30, 3) << "centred horizontally";
+        EXPECT_TRUE(graphicstest::pixelNear(*image, (left + right) / 2, (first + last) / 2, style.color));
+    }
+}
+
+} // namespace
