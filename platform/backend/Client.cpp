@@ -1,5 +1,6 @@
 #include "platform/backend/Client.h"
 
+#include "platform/backend/HttpService.h"
 #include "platform/backend/Installation.h"
 #include "platform/backend/Service.h"
 #include "platform/foundation/Console.h"
@@ -97,7 +98,7 @@ foundation::Status Client::initialize(ClientConfiguration configuration)
     std::filesystem::path dataDirectory = configuration.dataDirectory.value_or(defaultDataDirectory());
     std::shared_ptr<Service> service = configuration.service;
     if (!service) {
-        return foundation::Status::failure("backend client: no transport is configured");
+        service = std::make_shared<HttpService>(configuration);
     }
     auto installation = Installation::load(dataDirectory);
     if (!installation) {
