@@ -3,7 +3,7 @@
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/WorkerPool.h"
 #include "platform/foundation/Console.h"
-#include "platform/services/ServiceFolders.h"
+#include "platform/services/PhotoAlbum.h"
 #include "platform/services/Subprocess.h"
 
 namespace services {
@@ -27,7 +27,7 @@ void answer(const std::shared_ptr<dispatch::MainQueue>& queue, const UrlOpener::
 
 } // namespace
 
-DesktopUrlOpener::DesktopUrlOpener() : DesktopUrlOpener("xdg-open", [] { return ServiceFolders::photos(); }) {}
+DesktopUrlOpener::DesktopUrlOpener() : DesktopUrlOpener("xdg-open", [] { return PhotoAlbum::current()->folder(); }) {}
 
 DesktopUrlOpener::DesktopUrlOpener(std::string openerProgram, FolderSource photoFolder)
     : opener_(std::move(openerProgram)), photoFolder_(std::move(photoFolder))

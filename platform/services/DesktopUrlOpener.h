@@ -15,7 +15,7 @@ class DesktopUrlOpener : public UrlOpener {
 public:
     using FolderSource = std::function<std::filesystem::path()>;
 
-    // By default the opener is "xdg-open" and the photo library is ServiceFolders::photos().
+    // By default the opener is "xdg-open" and the photo library is the current album's folder.
     DesktopUrlOpener();
     DesktopUrlOpener(std::string openerProgram, FolderSource photoFolder);
 

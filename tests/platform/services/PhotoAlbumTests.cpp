@@ -1,0 +1,177 @@
+#include "platform/services/FolderPhotoAlbum.h"
+#include "platform/services/RecordingPhotoAlbum.h"
+#include "tests/support/TestSupport.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <set>
+
+namespace {
+
+using services::FolderPhotoAlbum;
+
+// A 4 x 3 image at scale 2; with `transparent`, its left column is fully clear and the next half clear.
+graphics::ImagePtr testImage(bool transparent)
+{
+    std::vector<std::uint32_t> pixels(4 * 3, 0xff2060c0);
+    if (transparent) {
+        for (int y = 0; y < 3; ++y) {
+            pixels[y * 4] = 0x00000000;
+            pixels[y * 4 + 1] = 0x80400000; // premultiplied half-transparent red
+        }
+    }
+    return *graphics::Image::create(4, 3, 2, pixels);
+}
+
+struct Saved {
+    bool done = false;
+    graphics::ImagePtr image;
+    std::optional<foundation::Error> error;
+    bool onMainThread = false;
+};
+
+class PhotoAlbumTest : public testing::Test {
+protected:
+    void write(services::PhotoAlbum& album, graphics::ImagePtr image, Saved& saved)
+    {
+        album.writeImage(std::move(image), [&saved, this](const graphics::ImagePtr& written, const auto& error) {
+            saved.done = true;
+            saved.image = written;
+            saved.error = error;
+            saved.onMainThread = main.queue().isMainThread();
+        });
+    }
+    bool wait(const std::vector<Saved*>& all)
+    {
+        return main.queue().runUntil(
+            [&] { return std::all_of(all.begin(), all.end(), [](Saved* s) { return s->done; }); }, 20.0);
+    }
+
+    testsupport::VirtualMainQueue main;
+    testsupport::TemporaryDirectory dir;
+};
+
+TEST_F(PhotoAlbumTest, SavesARealFileInTheFormatThePixelsNeed)
+{
+    struct Case {
+        bool transparent;
+        std::string extension;
+    };
+    for (const Case& c : {Case{false, ".jpg"}, Case{true, ".png"}}) {
+        SCOPED_TRACE(c.extension);
+        FolderPhotoAlbum album(dir / ("Pictures" + c.extension) / "Wallpapers");
+        const auto image = testImage(c.transparent);
+        Saved saved;
+        write(album, image, saved);
+        EXPECT_FALSE(saved.done) << "the completion must come later, on the main queue";
+        ASSERT_TRUE(wait({&saved}));
+        ASSERT_FALSE(saved.error) << saved.error->message;
+        EXPECT_TRUE(saved.onMainThread);
+        EXPECT_EQ(saved.image, image);
+
+        const auto files = album.imageFiles();
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_EQ(files[0].extension(), c.extension);
+        auto loaded = graphics::Image::load(files[0]);
+        ASSERT_TRUE(loaded) << loaded.error().message;
+        EXPECT_EQ((*loaded)->pixelWidth(), 4) << "saved at full resolution";
+        EXPECT_EQ((*loaded)->pixelHeight(), 3);
+        const auto colour = (*loaded)->colorAt(3, 1);
+        EXPECT_NEAR(colour.blue, 0xc0 / 255.0, 0.03);
+        EXPECT_NEAR(colour.green, 0x60 / 255.0, 0.03);
+        if (c.transparent) {
+            EXPECT_EQ((*loaded)->pixel(0, 0) >> 24, 0u);
+            EXPECT_NEAR((*loaded)->colorAt(1, 2).alpha, 0.5, 0.01);
+        }
+    }
+}
+
+TEST_F(PhotoAlbumTest, TwoSavesInQuickSuccessionGiveTwoFiles)
+{
+    FolderPhotoAlbum album(dir / "Wallpapers");
+    Saved first, second;
+    write(album, testImage(false), first);
+    write(album, testImage(false), second);
+    ASSERT_TRUE(wait({&first, &second}));
+    EXPECT_FALSE(first.error);
+    EXPECT_FALSE(second.error);
+
+    const auto files = album.imageFiles();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_NE(files[0], files[1]);
+    for (const auto& file : files) {
+        EXPECT_TRUE(graphics::Image::load(file)) << file;
+    }
+    std::size_t everything = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir / "Wallpapers")) {
+        ++everything;
+    }
+    EXPECT_EQ(everything, 2u) << "no temporary file left behind";
+}
+
+TEST_F(PhotoAlbumTest, FailuresReachTheCompletionAndWriteNothing)
+{
+    std::ofstream(dir / "occupied") << "a file where the folder should be";
+    struct Case {
+        std::string name;
+        std::filesystem::path folder;
+        graphics::ImagePtr image;
+    };
+    const std::vector<Case> cases = {
+        {"unwritable folder", dir / "occupied" / "Wallpapers", testImage(false)},
+        {"empty image", dir / "Wallpapers", graphics::Image::empty()},
+        {"no image", dir / "Wallpapers", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FolderPhotoAlbum album(c.folder);
+        Saved saved;
+        write(album, c.image, saved);
+        ASSERT_TRUE(wait({&saved}));
+        ASSERT_TRUE(saved.error);
+        EXPECT_FALSE(saved.error->message.empty());
+        EXPECT_TRUE(saved.onMainThread);
+        EXPECT_TRUE(album.imageFiles().empty());
+    }
+}
+
+TEST_F(PhotoAlbumTest, ListsOnlyImagesNewestFirst)
+{
+    std::filesystem::create_directories(dir / "album");
+    const auto touch = [&](const std::string& name, int secondsAgo) {
+        std::ofstream(dir / "album" / name) << "x";
+        std::filesystem::last_write_time(dir / "album" / name,
+                                         std::filesystem::file_time_type::clock::now() - std::chrono::seconds(secondsAgo));
+    };
+    touch("old.jpg", 30);
+    touch("new.PNG", 10);
+    touch("middle.jpeg", 20);
+    touch("notes.txt", 0);
+    touch(".writing-abc123", 0);
+    FolderPhotoAlbum album(dir / "album");
+    const auto files = album.imageFiles();
+    std::vector<std::string> names;
+    for (const auto& file : files) {
+        names.push_back(file.filename().string());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"new.PNG", "middle.jpeg", "old.jpg"}));
+    EXPECT_TRUE(FolderPhotoAlbum(dir / "missing").imageFiles().empty());
+}
+
+TEST_F(PhotoAlbumTest, RecorderAnswersOnTheMainQueue)
+{
+    services::RecordingPhotoAlbum album;
+    Saved ok, failed;
+    write(album, testImage(false), ok);
+    album.failWith(foundation::Error{"disk full"});
+    write(album, testImage(false), failed);
+    EXPECT_FALSE(ok.done);
+    main.runUntilIdle();
+    EXPECT_FALSE(ok.error);
+    ASSERT_TRUE(failed.error);
+    EXPECT_EQ(failed.error->message, "disk full");
+    EXPECT_EQ(album.writtenImages().size(), 1u);
+    EXPECT_EQ(album.writeCount(), 2);
+}
+
+} // namespace
