@@ -2,6 +2,11 @@
 
 #include "platform/dispatch/MainQueue.h"
 #include "platform/kits/Banner.h"
+#include "platform/kits/BannerView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ScreenProfile.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
 
 #include <algorithm>
 
@@ -147,9 +152,71 @@ void BannerQueue::clearHistory()
     historyIds_.clear();
 }
 
-void BannerQueue::attachView(Banner&) {}
-void BannerQueue::animateOut(Banner&) {}
-void BannerQueue::detachView(Banner&) {}
+namespace {
+
+// Where a banner is drawn: over the screen it was shown on, else over the application's window.
+std::shared_ptr<ui::View> hostView(const std::weak_ptr<ui::ViewController>& host)
+{
+    if (auto controller = host.lock()) {
+        if (auto view = controller->viewIfLoaded()) {
+            return view;
+        }
+    }
+    if (auto delegate = ui::Application::shared().delegate()) {
+        return delegate->window();
+    }
+    return nullptr;
+}
+
+graphics::Rect offScreenFrame(const graphics::Rect& onScreen, const graphics::Rect& hostBounds,
+                              BannerPosition position)
+{
+    auto frame = onScreen;
+    frame.origin.y = position == BannerPosition::top ? -onScreen.height() : hostBounds.height();
+    return frame;
+}
+
+} // namespace
+
+void BannerQueue::attachView(Banner& banner)
+{
+    auto host = hostView(banner.host_);
+    if (!host) {
+        return; // no screen: the banner is still timed and recorded
+    }
+    auto view = BannerView::create(banner.shared_from_this());
+    const auto hostBounds = host->bounds();
+    const bool top = banner.bannerPosition() == BannerPosition::top;
+    if (top && host->superview() == nullptr) {
+        view->setTopInset(ui::ScreenProfile::current().statusBarHeight);
+    }
+    const double height = view->heightForWidth(hostBounds.width());
+    const graphics::Rect onScreen{0, top ? 0.0 : hostBounds.height() - height, hostBounds.width(), height};
+    view->setFrame(offScreenFrame(onScreen, hostBounds, banner.bannerPosition()));
+    host->addSubview(view);
+    banner.view_ = view;
+    ui::View::animate(slideDuration, 0, ui::animationCurveEaseOut | ui::animationAllowUserInteraction,
+                      [&] { view->setFrame(onScreen); });
+}
+
+void BannerQueue::animateOut(Banner& banner)
+{
+    auto view = banner.view_;
+    auto host = view ? view->superview() : nullptr;
+    if (!host) {
+        return;
+    }
+    const auto target = offScreenFrame(view->frame(), host->bounds(), banner.bannerPosition());
+    ui::View::animate(slideDuration, 0, ui::animationCurveEaseIn, [&] { view->setFrame(target); });
+}
+
+void BannerQueue::detachView(Banner& banner)
+{
+    if (auto view = std::move(banner.view_)) {
+        banner.view_.reset();
+        view->removeFromSuperview();
+    }
+}
 
 BannerRecord* BannerQueue::record(std::uint64_t id)
 {
