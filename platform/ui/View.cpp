@@ -4,6 +4,7 @@
 #include "platform/ui/Constraint.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/LayoutSolver.h"
+#include "platform/ui/ViewRenderer.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
@@ -667,6 +668,54 @@ void View::clearHierarchyNeedsDisplay()
 }
 
 void View::draw(graphics::GraphicsContext&, graphics::Rect) {}
+
+bool View::drawViewHierarchy(graphics::Rect rect, bool afterScreenUpdates)
+{
+    return ViewRenderer::drawViewHierarchy(*this, rect, afterScreenUpdates);
+}
+
+// ---- animation
+
+void View::animate(double duration, double delay, AnimationOptions options, const std::function<void()>& animations,
+                   std::function<void(bool)> completion)
+{
+    Animator::animate(duration, delay, options, animations, std::move(completion));
+}
+
+void View::animate(double duration, const std::function<void()>& animations, std::function<void(bool)> completion)
+{
+    Animator::animate(duration, 0, animationCurveEaseInOut, animations, std::move(completion));
+}
+
+void View::transition(const std::shared_ptr<View>& view, double duration, AnimationOptions options,
+                      const std::function<void()>& animations, std::function<void(bool)> completion)
+{
+    Animator::transition(view, duration, options, animations, std::move(completion));
+}
+
+graphics::Rect View::presentationFrame() const
+{
+    if (auto value = Animator::presentedValue(*this, AnimatedProperty::frame)) {
+        return std::get<graphics::Rect>(*value);
+    }
+    return frame_;
+}
+
+double View::presentationAlpha() const
+{
+    if (auto value = Animator::presentedValue(*this, AnimatedProperty::alpha)) {
+        return std::get<double>(*value);
+    }
+    return alpha_;
+}
+
+std::optional<graphics::Color> View::presentationBackgroundColor() const
+{
+    if (auto value = Animator::presentedValue(*this, AnimatedProperty::backgroundColor)) {
+        return std::get<graphics::Color>(*value);
+    }
+    return backgroundColor_;
+}
 
 // ---- gestures
 

@@ -2,10 +2,13 @@
 
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Geometry.h"
+#include "platform/graphics/ContentMode.h"
+#include "platform/ui/Animator.h"
 #include "platform/ui/LayoutAnchor.h"
 #include "platform/ui/Responder.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,14 +25,7 @@ class GestureRecognizer;
 class Window;
 struct LayoutReport;
 
-enum class ContentMode { scaleToFill, scaleAspectFit, scaleAspectFill, center };
-
-// Values the renderer draws while an animation moves them; absent means "the model value".
-struct PresentationValues {
-    std::optional<graphics::Rect> frame;
-    std::optional<double> alpha;
-    std::optional<graphics::Color> backgroundColor;
-};
+using ContentMode = graphics::ContentMode;
 
 /*
  * The base of everything on screen. A view owns its subviews (front-most last) and the constraints
@@ -97,6 +93,9 @@ public:
     bool isUserInteractionEnabled() const { return userInteractionEnabled_; }
     void setUserInteractionEnabled(bool enabled) { userInteractionEnabled_ = enabled; }
 
+    // Called once an interface description has made the view and connected its outlets.
+    virtual void awakeFromNib() {}
+
     // Hierarchy.
     std::shared_ptr<View> superview() const { return superview_.lock(); }
     const std::vector<std::shared_ptr<View>>& subviews() const { return subviews_; }
@@ -124,6 +123,8 @@ public:
     // (and their subviews) are never hit.
     virtual std::shared_ptr<View> hitTest(graphics::Point point);
     virtual bool pointInside(graphics::Point point) const;
+    // Controls and text views: tap recognizers of their ancestors leave taps on them alone.
+    virtual bool handlesOwnTaps() const { return false; }
     // Points between the coordinate spaces of views in one hierarchy; null means the window/root.
     graphics::Point convertPointToView(graphics::Point point, const View* view) const;
     graphics::Point convertPointFromView(graphics::Point point, const View* view) const;
@@ -178,18 +179,24 @@ public:
         return gestureRecognizers_;
     }
 
-    // Animation support: what the renderer shows, which differs from the model while animating.
-    const PresentationValues& presentationValues() const { return presentation_; }
-    PresentationValues& mutablePresentationValues() { return presentation_; }
-    graphics::Rect presentationFrame() const { return presentation_.frame.value_or(frame_); }
-    double presentationAlpha() const { return presentation_.alpha.value_or(alpha_); }
-    std::optional<graphics::Color> presentationBackgroundColor() const
-    {
-        return presentation_.backgroundColor ? presentation_.backgroundColor : backgroundColor_;
-    }
+    // Animations. Changes made inside `animations` move the value on screen over the duration.
+    static void animate(double duration, double delay, AnimationOptions options, const std::function<void()>& animations,
+                        std::function<void(bool)> completion = {});
+    static void animate(double duration, const std::function<void()>& animations,
+                        std::function<void(bool)> completion = {});
+    static void transition(const std::shared_ptr<View>& view, double duration, AnimationOptions options,
+                           const std::function<void()>& animations, std::function<void(bool)> completion = {});
+    // What the renderer shows, which differs from the model values while an animation runs.
+    graphics::Rect presentationFrame() const;
+    double presentationAlpha() const;
+    std::optional<graphics::Color> presentationBackgroundColor() const;
 
     // Called by the renderer with this view's context current (also on the image-context stack).
     void drawRect(graphics::GraphicsContext& context, graphics::Rect rect) { draw(context, rect); }
+    // Draws this view and its subviews, as they look now, into the current context of the image-context
+    // stack, scaled into `rect`. With `afterScreenUpdates` pending layout is done first. False when there
+    // is no current context.
+    bool drawViewHierarchy(graphics::Rect rect, bool afterScreenUpdates);
 
 protected:
     // Custom drawing in bounds coordinates, after the background and before the subviews.
@@ -252,7 +259,6 @@ private:
     bool needsDisplay_ = true;
     bool hierarchyNeedsDisplay_ = true;
     std::unique_ptr<LayoutReport> layoutReport_;
-    PresentationValues presentation_;
 };
 
 } // namespace ui

@@ -2,14 +2,25 @@
 
 #include "platform/ui/View.h"
 
+#include <string>
+#include <vector>
+
 namespace ui {
 
 /*
- * The root of what is on screen. It keeps the first responder and turns front-end input into touches:
- * a touch goes to the view under it; gesture recognizers on that view and its ancestors see it first,
- * then the view itself (controls track it for their touch-up-inside actions), and what a view does not
- * handle travels up the responder chain to the controllers. Typed text and Return go to the first
- * responder.
+ * The root of what is on screen. It keeps the first responder and turns front-end input into touches,
+ * one finger at a time:
+ *
+ * 1. A touch that begins lays the hierarchy out, then goes to the view under it (hit test). The gesture
+ *    recognizers of that view and of its ancestors, nearest first, watch it; tap recognizers stand
+ *    back when the touch starts on a view that handles its own taps (controls, text views).
+ * 2. Each phase goes to the recognizers first. The first one to recognize makes the others fail; if it
+ *    cancels touches in its view, the view gets touchesCancelled and no further phases.
+ * 3. Otherwise the view gets the phase itself: controls track it and send touch-up-inside; other views
+ *    pass it up the responder chain (superviews, then a controller that owns a root view).
+ *
+ * Typed text, Backspace and Return go to the first responder when it takes text input.
+ * The controllers layer adds the root view controller and presentation to this class.
  */
 class Window : public View {
 public:
@@ -20,9 +31,26 @@ public:
 
     std::shared_ptr<View> firstResponder() const { return firstResponder_.lock(); }
 
+    // A touch at `location` (window coordinates). True when a view received it.
+    bool sendTouch(TouchPhase phase, graphics::Point location);
+    // A touch that begins and ends at `location`.
+    void sendTap(graphics::Point location);
+    // Keyboard input for the first responder; false when it takes no text.
+    bool typeText(const std::string& text);
+    bool pressReturn();
+    bool pressBackspace();
+
 private:
     friend class View;
+    void deliver(TouchPhase phase);
+    void failOthers(const GestureRecognizer& winner);
+    void finishTouch();
+
     std::weak_ptr<View> firstResponder_;
+    std::shared_ptr<Touch> touch_;
+    std::shared_ptr<View> touchView_;
+    std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
+    bool touchCancelledInView_ = false;
 };
 
 } // namespace ui

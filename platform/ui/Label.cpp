@@ -1,0 +1,109 @@
+#include "platform/ui/Label.h"
+
+#include "platform/graphics/GraphicsContext.h"
+
+namespace ui {
+
+std::shared_ptr<Label> Label::create(graphics::Rect frame)
+{
+    return std::make_shared<Label>(frame);
+}
+
+Label::Label(graphics::Rect frame) : View(frame)
+{
+    setUserInteractionEnabled(false);
+}
+
+void Label::textChanged()
+{
+    invalidateIntrinsicContentSize();
+    setNeedsDisplay();
+}
+
+void Label::setText(std::optional<std::string> text)
+{
+    if (text == text_) {
+        return;
+    }
+    text_ = std::move(text);
+    textChanged();
+}
+
+void Label::setFont(graphics::Font font)
+{
+    if (font == style_.font) {
+        return;
+    }
+    style_.font = std::move(font);
+    textChanged();
+}
+
+void Label::setTextColor(graphics::Color color)
+{
+    if (color == style_.color) {
+        return;
+    }
+    style_.color = color;
+    setNeedsDisplay();
+}
+
+void Label::setTextAlignment(graphics::TextAlignment alignment)
+{
+    if (alignment == style_.alignment) {
+        return;
+    }
+    style_.alignment = alignment;
+    setNeedsDisplay();
+}
+
+void Label::setNumberOfLines(int lines)
+{
+    lines = std::max(0, lines);
+    if (lines == style_.numberOfLines) {
+        return;
+    }
+    style_.numberOfLines = lines;
+    textChanged();
+}
+
+void Label::setLineBreakMode(graphics::LineBreakMode mode)
+{
+    if (mode == style_.lineBreakMode) {
+        return;
+    }
+    style_.lineBreakMode = mode;
+    textChanged();
+}
+
+graphics::Size Label::intrinsicContentSize() const
+{
+    if (!text_ || text_->empty()) {
+        return {0, 0};
+    }
+    return graphics::TextLayout(*text_, style_).measure();
+}
+
+graphics::Size Label::intrinsicContentSizeForWidth(double width) const
+{
+    if (style_.numberOfLines == 1 || width <= 0) {
+        return intrinsicContentSize();
+    }
+    if (!text_ || text_->empty()) {
+        return {0, 0};
+    }
+    return graphics::TextLayout(*text_, style_).measure(width);
+}
+
+void Label::draw(graphics::GraphicsContext& context, graphics::Rect)
+{
+    if (!text_ || text_->empty()) {
+        return;
+    }
+    const auto b = bounds();
+    if (b.isEmpty()) {
+        return;
+    }
+    graphics::TextLayout(*text_, style_).draw(context, b);
+}
+
+} // namespace ui
