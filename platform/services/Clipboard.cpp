@@ -1,0 +1,70 @@
+#include "platform/services/Clipboard.h"
+
+#include "platform/dispatch/MainQueue.h"
+#include "platform/dispatch/WorkerPool.h"
+#include "platform/services/Subprocess.h"
+
+#include <cstdlib>
+
+namespace services {
+
+namespace {
+
+bool environmentSet(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+} // namespace
+
+Clipboard& Clipboard::general()
+{
+    static Clipboard clipboard;
+    return clipboard;
+}
+
+std::optional<std::vector<std::string>> Clipboard::desktopCommand()
+{
+    if (environmentSet("WAYLAND_DISPLAY") && Subprocess::isOnPath("wl-copy")) {
+        return std::vector<std::string>{"wl-copy"};
+    }
+    if (environmentSet("DISPLAY") && Subprocess::isOnPath("xclip")) {
+        return std::vector<std::string>{"xclip", "-selection", "clipboard"};
+    }
+    return std::nullopt;
+}
+
+void Clipboard::setString(std::string text, Completion completion)
+{
+    {
+        std::lock_guard lock(mutex_);
+        text_ = text;
+    }
+    auto mainQueue = dispatch::MainQueue::currentShared();
+    const auto command = desktopCommand();
+    if (!command) {
+        if (completion) {
+            mainQueue->async([completion] { completion(false); });
+        }
+        return;
+    }
+    // The tools stay behind to serve the selection, so their output is not read (Subprocess).
+    dispatch::WorkerPool::shared().async([command = *command, text = std::move(text), mainQueue, completion] {
+        Subprocess::Options options;
+        options.input = text;
+        const auto outcome = Subprocess::run(command, options);
+        const bool handed = outcome && outcome->exitStatus == 0;
+        if (completion) {
+            mainQueue->async([completion, handed] { completion(handed); });
+        }
+    });
+}
+
+std::optional<std::string> Clipboard::string() const
+{
+    std::lock_guard lock(mutex_);
+    return text_;
+}
+
+} // namespace services
