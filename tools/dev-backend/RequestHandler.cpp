@@ -1,0 +1,563 @@
+#include "tools/dev-backend/RequestHandler.h"
+
+#include "tools/dev-backend/FieldName.h"
+#include "tools/dev-backend/QueryOrder.h"
+
+#include <algorithm>
+#include <charconv>
+#include <limits>
+#include <vector>
+
+namespace devbackend {
+
+using nlohmann::json;
+
+namespace {
+
+// Inputs quoted in error texts are cut short: an answer never grows with what the client sent.
+std::string excerpt(std::string_view text)
+{
+    constexpr std::size_t limit = 64;
+    return text.size() <= limit ? std::string(text) : std::string(text.substr(0, limit)) + "...";
+}
+
+ApiError invalidField(std::string message)
+{
+    return {400, ErrorCode::invalidField, std::move(message)};
+}
+
+enum class Resource { none, objectClass, installations, installation, file };
+
+struct Target {
+    Resource resource = Resource::none;
+    std::string name;
+};
+
+Target parseTarget(const std::string& path)
+{
+    constexpr std::string_view base = "/1/";
+    if (path.compare(0, base.size(), base) != 0) {
+        return {};
+    }
+    std::vector<std::string> segments;
+    std::size_t start = base.size();
+    while (true) {
+        auto slash = path.find('/', start);
+        segments.push_back(
+            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+        if (slash == std::string::npos) {
+            break;
+        }
+        start = slash + 1;
+    }
+    if (std::any_of(segments.begin(), segments.end(), [](const std::string& s) { return s.empty(); })) {
+        return {};
+    }
+    if (segments.size() == 2 && segments[0] == "classes") {
+        return {Resource::objectClass, segments[1]};
+    }
+    if (segments.size() == 1 && segments[0] == "installations") {
+        return {Resource::installations, ""};
+    }
+    if (segments.size() == 2 && segments[0] == "installations") {
+        return {Resource::installation, segments[1]};
+    }
+    if (segments.size() == 2 && segments[0] == "files") {
+        return {Resource::file, segments[1]};
+    }
+    return {};
+}
+
+const char* allowedMethods(Resource resource)
+{
+    switch (resource) {
+    case Resource::objectClass:
+        return "GET, HEAD, POST";
+    case Resource::installations:
+        return "POST";
+    case Resource::installation:
+        return "PUT";
+    case Resource::file:
+        return "GET, HEAD";
+    case Resource::none:
+        break;
+    }
+    return "";
+}
+
+bool withinDepth(const json& value, int levelsLeft)
+{
+    if (!value.is_structured()) {
+        return true;
+    }
+    if (levelsLeft == 0) {
+        return false;
+    }
+    return std::all_of(value.begin(), value.end(),
+                       [&](const json& child) { return withinDepth(child, levelsLeft - 1); });
+}
+
+struct Body {
+    json value;
+    std::optional<ApiError> error;
+};
+
+// The request body as one JSON object, or why it is not one.
+Body parseObject(const std::string& text)
+{
+    if (text.empty()) {
+        return {{}, ApiError{400, ErrorCode::invalidJson, "malformed JSON: the request body is empty"}};
+    }
+    json value;
+    try {
+        value = json::parse(text);
+    } catch (const json::parse_error& error) {
+        return {{},
+                ApiError{400, ErrorCode::invalidJson,
+                         "malformed JSON at byte " + std::to_string(error.byte) + " of the request body"}};
+    }
+    if (!withinDepth(value, RequestHandler::maxDepth)) {
+        return {{},
+                ApiError{400, ErrorCode::invalidJson,
+                         "the request body nests deeper than " + std::to_string(RequestHandler::maxDepth) +
+                             " levels"}};
+    }
+    if (!value.is_object()) {
+        return {{}, ApiError{400, ErrorCode::invalidJson, "the request body must be a JSON object"}};
+    }
+    return {std::move(value), std::nullopt};
+}
+
+std::optional<ApiError> validateAcl(const json& acl)
+{
+    if (!acl.is_object()) {
+        return invalidField("invalid ACL: it must be an object such as {\"*\": {\"read\": true}}");
+    }
+    for (const auto& [who, grants] : acl.items()) {
+        if (who.empty() || !grants.is_object()) {
+            return invalidField("invalid ACL entry \"" + excerpt(who) +
+                                "\": it must map to {\"read\"/\"write\": bool}");
+        }
+        for (const auto& [permission, allowed] : grants.items()) {
+            if ((permission != "read" && permission != "write") || !allowed.is_boolean()) {
+                return invalidField("invalid ACL entry \"" + excerpt(who) +
+                                    "\": only \"read\" and \"write\" with "
+                                    "true or false are allowed");
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+bool isFileValue(const json& value)
+{
+    if (!value.is_object()) {
+        return false;
+    }
+    auto type = value.find("type");
+    return type != value.end() && type->is_string() && type->get_ref<const std::string&>() == "file";
+}
+
+std::optional<ApiError> validateValue(const std::string& key, const json& value)
+{
+    if (value.is_number_unsigned() && value.get<std::uint64_t>() > std::numeric_limits<std::int64_t>::max()) {
+        return invalidField("field \"" + key + "\": integers must fit in 64 signed bits");
+    }
+    if (isFileValue(value)) {
+        auto name = value.find("name");
+        auto url = value.find("url");
+        if (name == value.end() || !name->is_string() || name->get_ref<const std::string&>().empty()) {
+            return invalidField("field \"" + key + "\": a file needs a \"name\"");
+        }
+        if (url != value.end() && !url->is_string()) {
+            return invalidField("field \"" + key + "\": a file's \"url\" must be text");
+        }
+    }
+    return std::nullopt;
+}
+
+bool isReserved(const std::string& key)
+{
+    return key == "objectId" || key == "createdAt" || key == "updatedAt";
+}
+
+bool isLowercaseHex(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+std::optional<ApiError> validateInstallation(const json& body, bool requireInstallationId)
+{
+    auto text = [](const json& v, std::size_t maxLength) {
+        return v.is_string() && !v.get_ref<const std::string&>().empty() &&
+               v.get_ref<const std::string&>().size() <= maxLength;
+    };
+    for (const auto& [key, value] : body.items()) {
+        if (key == "installationId") {
+            if (!text(value, 128)) {
+                return invalidField("\"installationId\" must be text of 1 to 128 characters");
+            }
+        } else if (key == "deviceToken") {
+            if (!value.is_string() || value.get_ref<const std::string&>().size() > 2048 ||
+                value.get_ref<const std::string&>().size() % 2 != 0 ||
+                !isLowercaseHex(value.get<std::string>())) {
+                return invalidField("\"deviceToken\" must be lowercase hexadecimal, two digits per byte");
+            }
+        } else if (key == "channels") {
+            if (!value.is_array() || !std::all_of(value.begin(), value.end(),
+                                                  [&](const json& channel) { return text(channel, 128); })) {
+                return invalidField("\"channels\" must be a list of channel names");
+            }
+        } else if (key == "deviceType") {
+            if (!text(value, 32)) {
+                return invalidField("\"deviceType\" must be text of 1 to 32 characters");
+            }
+        } else {
+            return invalidField("unknown installation field \"" + excerpt(key) +
+                                "\"; known: installationId, deviceToken, channels, deviceType");
+        }
+    }
+    if (requireInstallationId && !body.contains("installationId")) {
+        return invalidField("a new installation needs an \"installationId\"");
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> parseLimit(const std::string& text)
+{
+    std::size_t value = 0;
+    if (text.empty() || text.size() > 9 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    if (value > RequestHandler::maxLimit) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+ApiError storeFailure(const foundation::Error& error)
+{
+    return {500, ErrorCode::internalError, error.message};
+}
+
+} // namespace
+
+RequestHandler::RequestHandler(Credentials credentials, std::string baseURL, std::size_t maxBodyBytes,
+                               std::shared_ptr<ObjectStore> store, std::shared_ptr<FileStore> files)
+    : credentials_(std::move(credentials)), baseURL_(std::move(baseURL)), maxBodyBytes_(maxBodyBytes),
+      store_(std::move(store)), files_(std::move(files))
+{
+}
+
+void RequestHandler::sendJson(httplib::Response& response, int status, const json& body)
+{
+    response.status = status;
+    response.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace),
+                         "application/json; charset=utf-8");
+}
+
+void RequestHandler::sendError(httplib::Response& response, const ApiError& error)
+{
+    sendJson(response, error.status, error.toJson());
+}
+
+ApiError RequestHandler::tooLarge() const
+{
+    return {413, ErrorCode::bodyTooLarge,
+            "the request body is larger than " + std::to_string(maxBodyBytes_) + " bytes"};
+}
+
+void RequestHandler::describeLibraryError(httplib::Response& response) const
+{
+    int status = response.status;
+    if (status == 413) {
+        sendError(response, tooLarge());
+    } else if (status == 404) {
+        sendError(response, {404, ErrorCode::unknownRoute, "no such route"});
+    } else if (status >= 500) {
+        sendError(response, {status, ErrorCode::internalError, "internal server error"});
+    } else {
+        sendError(response, {status, ErrorCode::badRequest, "malformed HTTP request"});
+    }
+}
+
+bool RequestHandler::authorized(const httplib::Request& request) const
+{
+    return request.get_header_value("X-Application-Id") == credentials_.applicationId &&
+           request.get_header_value("X-Client-Key") == credentials_.clientKey;
+}
+
+bool RequestHandler::screen(const httplib::Request& request, httplib::Response& response) const
+{
+    const auto& method = request.method;
+    bool carriesBody = method == "POST" || method == "PUT" || method == "PATCH" || method == "DELETE";
+    if (!carriesBody || request.has_header("Content-Length") || request.has_header("Transfer-Encoding")) {
+        return false;
+    }
+    handle(request, std::string(), response);
+    return true;
+}
+
+void RequestHandler::handleWithBody(const httplib::Request& request, httplib::Response& response,
+                                    const httplib::ContentReader& reader) const
+{
+    std::string body;
+    bool overLimit = false;
+    // Past the limit the rest is read and dropped: a connection closed on unread data is reset, and
+    // the client could lose the answer along with it.
+    bool complete = reader([&](const char* data, std::size_t length) {
+        if (overLimit || length > maxBodyBytes_ - body.size()) {
+            overLimit = true;
+            body.clear();
+            return true;
+        }
+        body.append(data, length);
+        return true;
+    });
+    // The library sets 413 itself when the declared Content-Length is over the limit, and 415 for a
+    // Content-Encoding it cannot decode.
+    if (overLimit || response.status == 413) {
+        sendError(response, tooLarge());
+    } else if (response.status == 415) {
+        sendError(response, {415, ErrorCode::badRequest, "unsupported Content-Encoding of the request body"});
+    } else if (!complete) {
+        sendError(response, {400, ErrorCode::badRequest, "the request body could not be read"});
+    } else {
+        handle(request, body, response);
+    }
+}
+
+void RequestHandler::handle(const httplib::Request& request, const std::string& body,
+                            httplib::Response& response) const
+{
+    try {
+        if (!authorized(request)) {
+            sendError(response, {401, ErrorCode::unauthorized,
+                                 "unauthorized: missing or wrong X-Application-Id or X-Client-Key"});
+            return;
+        }
+        auto target = parseTarget(request.path);
+        if (target.resource == Resource::none) {
+            sendError(response, {404, ErrorCode::unknownRoute, "no such route: " + excerpt(request.path)});
+            return;
+        }
+        auto method = request.method == "HEAD" ? std::string("GET") : request.method;
+        if (target.resource == Resource::objectClass && method == "GET") {
+            query(target.name, request, response);
+        } else if (target.resource == Resource::objectClass && method == "POST") {
+            create(target.name, body, response);
+        } else if (target.resource == Resource::installations && method == "POST") {
+            createInstallation(body, response);
+        } else if (target.resource == Resource::installation && method == "PUT") {
+            updateInstallation(target.name, body, response);
+        } else if (target.resource == Resource::file && method == "GET") {
+            serveFile(target.name, response);
+        } else {
+            sendError(response, {405, ErrorCode::methodNotAllowed,
+                                 request.method + " is not allowed on " + excerpt(request.path)});
+            response.set_header("Allow", allowedMethods(target.resource));
+        }
+    } catch (const std::exception& error) {
+        sendError(response,
+                  {500, ErrorCode::internalError, std::string("internal server error: ") + error.what()});
+    }
+}
+
+void RequestHandler::query(const std::string& className, const httplib::Request& request,
+                           httplib::Response& response) const
+{
+    if (!isFieldName(className)) {
+        sendError(response, {400, ErrorCode::invalidClassName, "invalid class name: " + excerpt(className)});
+        return;
+    }
+    QueryOrder order;
+    std::size_t limit = defaultLimit;
+    for (const auto& [name, value] : request.params) {
+        if (request.params.count(name) > 1) {
+            sendError(response, {400, ErrorCode::invalidQuery,
+                                 "query parameter \"" + excerpt(name) + "\" given twice"});
+            return;
+        }
+        if (name == "order") {
+            auto parsed = QueryOrder::parse(value);
+            if (!parsed) {
+                sendError(response, {400, ErrorCode::invalidQuery, parsed.error().message});
+                return;
+            }
+            order = std::move(*parsed);
+        } else if (name == "limit") {
+            auto parsed = parseLimit(value);
+            if (!parsed) {
+                sendError(response, {400, ErrorCode::invalidQuery,
+                                     "invalid limit \"" + excerpt(value) + "\": a whole number from 0 to " +
+                                         std::to_string(maxLimit)});
+                return;
+            }
+            limit = *parsed;
+        } else {
+            sendError(response, {400, ErrorCode::invalidQuery,
+                                 "unknown query parameter \"" + excerpt(name) + "\"; known: order, limit"});
+            return;
+        }
+    }
+    auto objects = store_->publiclyReadable(className);
+    if (!objects) {
+        sendError(response, storeFailure(objects.error()));
+        return;
+    }
+    std::vector<json> results;
+    results.reserve(objects->size());
+    for (const auto& object : *objects) {
+        results.push_back(toWire(object));
+    }
+    order.sort(results);
+    if (results.size() > limit) {
+        results.resize(limit);
+    }
+    sendJson(response, 200, {{"results", std::move(results)}});
+}
+
+void RequestHandler::create(const std::string& className, const std::string& text,
+                            httplib::Response& response) const
+{
+    if (!isFieldName(className)) {
+        sendError(response, {400, ErrorCode::invalidClassName, "invalid class name: " + excerpt(className)});
+        return;
+    }
+    auto body = parseObject(text);
+    if (body.error) {
+        sendError(response, *body.error);
+        return;
+    }
+    NewObject object;
+    for (auto& [key, value] : body.value.items()) {
+        if (key == "ACL") {
+            if (auto error = validateAcl(value)) {
+                sendError(response, *error);
+                return;
+            }
+            object.acl = value;
+            continue;
+        }
+        if (isReserved(key) || !isFieldName(key)) {
+            sendError(response, invalidField("invalid field name \"" + excerpt(key) +
+                                             "\": a letter, then letters, digits or '_' (objectId, createdAt "
+                                             "and updatedAt are set by the server)"));
+            return;
+        }
+        if (auto error = validateValue(key, value)) {
+            sendError(response, *error);
+            return;
+        }
+        object.fields[key] = value;
+    }
+    auto created = store_->create(className, object);
+    if (!created) {
+        sendError(response, storeFailure(created.error()));
+        return;
+    }
+    sendJson(response, 201, {{"objectId", created->objectId}, {"createdAt", created->createdAt}});
+}
+
+void RequestHandler::createInstallation(const std::string& text, httplib::Response& response) const
+{
+    auto body = parseObject(text);
+    if (body.error) {
+        sendError(response, *body.error);
+        return;
+    }
+    if (auto error = validateInstallation(body.value, true)) {
+        sendError(response, *error);
+        return;
+    }
+    // A client that lost its object id but kept its installation id gets its record back rather
+    // than a second one.
+    auto saved = store_->createOrUpdate(installationClass, "installationId",
+                                        body.value["installationId"].get<std::string>(),
+                                        NewObject{body.value, json::object()});
+    if (!saved) {
+        sendError(response, storeFailure(saved.error()));
+        return;
+    }
+    const auto& object = saved->object;
+    if (saved->created) {
+        sendJson(response, 201, {{"objectId", object.objectId}, {"createdAt", object.createdAt}});
+    } else {
+        sendJson(response, 200,
+                 {{"objectId", object.objectId},
+                  {"createdAt", object.createdAt},
+                  {"updatedAt", object.updatedAt}});
+    }
+}
+
+void RequestHandler::updateInstallation(const std::string& objectId, const std::string& text,
+                                        httplib::Response& response) const
+{
+    auto body = parseObject(text);
+    if (body.error) {
+        sendError(response, *body.error);
+        return;
+    }
+    if (auto error = validateInstallation(body.value, false)) {
+        sendError(response, *error);
+        return;
+    }
+    auto existing = store_->find(installationClass, objectId);
+    if (!existing) {
+        sendError(response, storeFailure(existing.error()));
+        return;
+    }
+    if (!*existing) {
+        sendError(response, {404, ErrorCode::objectNotFound, "no installation " + excerpt(objectId)});
+        return;
+    }
+    auto id = body.value.find("installationId");
+    if (id != body.value.end() && *id != (*existing)->fields.value("installationId", json())) {
+        sendError(response, invalidField("an installation's \"installationId\" cannot change"));
+        return;
+    }
+    auto updated = store_->update(installationClass, objectId, body.value);
+    if (!updated) {
+        sendError(response, storeFailure(updated.error()));
+        return;
+    }
+    if (!*updated) {
+        sendError(response, {404, ErrorCode::objectNotFound, "no installation " + excerpt(objectId)});
+        return;
+    }
+    sendJson(response, 200, {{"updatedAt", (*updated)->updatedAt}});
+}
+
+void RequestHandler::serveFile(const std::string& name, httplib::Response& response) const
+{
+    auto bytes = files_->read(name);
+    if (!bytes) {
+        sendError(response, storeFailure(bytes.error()));
+        return;
+    }
+    if (!*bytes) {
+        sendError(response, {404, ErrorCode::objectNotFound, "no file named " + excerpt(name)});
+        return;
+    }
+    response.status = 200;
+    response.set_content(**bytes, FileStore::contentType(name));
+}
+
+json RequestHandler::toWire(const StoredObject& object) const
+{
+    auto wire = object.toJson();
+    for (auto& [key, value] : object.fields.items()) {
+        if (isFileValue(value)) {
+            const auto& name = value["name"];
+            if (name.is_string() && files_->contains(name.get<std::string>())) {
+                wire[key]["url"] = baseURL_ + "files/" + name.get<std::string>();
+            }
+        }
+    }
+    return wire;
+}
+
+} // namespace devbackend
