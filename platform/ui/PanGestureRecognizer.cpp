@@ -47,7 +47,8 @@ graphics::Point PanGestureRecognizer::velocityInView(const View*) const
 void PanGestureRecognizer::record(const Touch& touch)
 {
     samples_.push_back({touch.locationInWindow(), touch.timestamp()});
-    while (samples_.size() > 2 && samples_.back().time - samples_.front().time > velocityWindow) {
+    // The tolerance keeps a sample exactly one window old despite rounding of the clock.
+    while (samples_.size() > 2 && samples_.back().time - samples_.front().time > velocityWindow + 1e-9) {
         samples_.pop_front();
     }
 }

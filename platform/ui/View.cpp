@@ -8,6 +8,7 @@
 #include "platform/ui/Window.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 
 namespace ui {
@@ -32,6 +33,31 @@ View::~View() = default;
 std::string View::debugName() const
 {
     return identifier_.empty() ? className() : className() + " '" + identifier_ + "'";
+}
+
+namespace {
+
+void describe(const View& view, int depth, std::string& out)
+{
+    const auto f = view.frame();
+    char numbers[160];
+    std::snprintf(numbers, sizeof numbers, " (%g, %g, %g, %g)", f.minX(), f.minY(), f.width(), f.height());
+    out.append(static_cast<std::size_t>(depth) * 2, ' ');
+    out += view.debugName();
+    out += numbers;
+    out += '\n';
+    for (const auto& child : view.subviews()) {
+        describe(*child, depth + 1, out);
+    }
+}
+
+} // namespace
+
+std::string View::recursiveDescription() const
+{
+    std::string out;
+    describe(*this, 0, out);
+    return out;
 }
 
 // ---- geometry
@@ -529,6 +555,7 @@ void View::layoutIfNeeded()
     if (!top->layoutReport_) {
         top->layoutReport_ = std::make_unique<LayoutReport>();
     }
+    const LayoutReport previous = *top->layoutReport_;
     top->inLayoutPass_ = true;
     for (int round = 0; round < maxLayoutRounds && top->needsLayout_; ++round) {
         top->needsLayout_ = false;
@@ -540,7 +567,10 @@ void View::layoutIfNeeded()
     }
     top->inLayoutPass_ = false;
     top->needsLayout_ = false;
-    LayoutSolver::printReport(*top->layoutReport_);
+    // A layout that stays broken is reported once, not at every pass.
+    if (!(*top->layoutReport_ == previous)) {
+        LayoutSolver::printReport(*top->layoutReport_);
+    }
 }
 
 void View::applyLayoutFrame(graphics::Rect frame)

@@ -52,6 +52,8 @@ public:
     void setIdentifier(std::string identifier) { identifier_ = std::move(identifier); }
     // "Class 'identifier'" or "Class", for messages and dumps.
     std::string debugName() const;
+    // One line per view, "Class 'identifier' (x, y, w, h)", subviews indented by two blanks.
+    std::string recursiveDescription() const;
 
     // Geometry.
     graphics::Rect frame() const { return frame_; }

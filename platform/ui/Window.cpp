@@ -3,6 +3,7 @@
 #include "platform/dispatch/MainQueue.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/TextInput.h"
+#include "platform/ui/ViewController.h"
 
 #include <algorithm>
 
@@ -14,6 +15,29 @@ std::shared_ptr<Window> Window::create(graphics::Rect frame)
 }
 
 Window::Window(graphics::Rect frame) : View(frame) {}
+
+void Window::setRootViewController(std::shared_ptr<ViewController> controller)
+{
+    if (controller == rootViewController_) {
+        return;
+    }
+    if (auto previous = std::move(rootViewController_)) {
+        if (auto view = previous->viewIfLoaded(); view && view->superview().get() == this) {
+            view->removeFromSuperview();
+        }
+        previous->beginAppearanceTransition(false, false);
+        previous->endAppearanceTransition();
+    }
+    rootViewController_ = std::move(controller);
+    if (rootViewController_) {
+        rootViewController_->showInWindow(std::static_pointer_cast<Window>(shared_from_this()));
+    }
+}
+
+std::shared_ptr<ViewController> Window::topViewController() const
+{
+    return rootViewController_ ? rootViewController_->topPresentedViewController() : nullptr;
+}
 
 namespace {
 

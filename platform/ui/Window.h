@@ -7,6 +7,8 @@
 
 namespace ui {
 
+class ViewController;
+
 /*
  * The root of what is on screen. It keeps the first responder and turns front-end input into touches,
  * one finger at a time:
@@ -31,6 +33,13 @@ public:
 
     std::shared_ptr<View> firstResponder() const { return firstResponder_.lock(); }
 
+    // The screen the window shows and owns. Setting it puts its view under everything else in the
+    // window, filling it, and makes it appear; the previous one disappears.
+    std::shared_ptr<ViewController> rootViewController() const { return rootViewController_; }
+    void setRootViewController(std::shared_ptr<ViewController> controller);
+    // The last screen presented over the root (an alert, for one), or the root; null without a root.
+    std::shared_ptr<ViewController> topViewController() const;
+
     // A touch at `location` (window coordinates). True when a view received it.
     bool sendTouch(TouchPhase phase, graphics::Point location);
     // A touch that begins and ends at `location`.
@@ -51,6 +60,7 @@ private:
     std::shared_ptr<View> touchView_;
     std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
     bool touchCancelledInView_ = false;
+    std::shared_ptr<ViewController> rootViewController_;
 };
 
 } // namespace ui
