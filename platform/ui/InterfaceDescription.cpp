@@ -140,13 +140,23 @@ SegueDescription parseSegue(const Json& json, const std::string& location)
     return segue;
 }
 
-ViewDescription parseView(const Json& json, const std::string& parentLocation, bool isPrototype)
+// `position` is the view's place among its siblings (1 for the first), 0 for a root.
+ViewDescription parseView(const Json& json, const std::string& parentLocation, bool isPrototype,
+                          std::size_t position = 0)
 {
     requireObject(json, parentLocation, "a view");
     ViewDescription view;
     view.className = requireString(json, "class", parentLocation);
     view.id = optionalString(json, "id", parentLocation);
-    const std::string name = view.id.empty() ? view.className : view.className + " \"" + view.id + "\"";
+    const std::string outlet = optionalString(json, "outlet", parentLocation);
+    std::string name = view.className;
+    if (!view.id.empty()) {
+        name += " \"" + view.id + "\"";
+    } else if (!outlet.empty()) {
+        name += " (outlet " + outlet + ")";
+    } else if (position > 0) {
+        name += " #" + std::to_string(position);
+    }
     view.location = parentLocation.empty() ? name : parentLocation + " > " + name;
     const auto& location = view.location;
 
@@ -158,7 +168,7 @@ ViewDescription parseView(const Json& json, const std::string& parentLocation, b
     }
     checkKeys(json, keys, location);
 
-    view.outlet = optionalString(json, "outlet", location);
+    view.outlet = outlet;
     view.properties = pairs(json, "properties", location);
     view.actions = textPairs(json, "actions", location);
     view.connections = textPairs(json, "connections", location);
@@ -166,13 +176,13 @@ ViewDescription parseView(const Json& json, const std::string& parentLocation, b
         view.segue = parseSegue(*it, location + " > segue");
     }
     if (const Json* subviews = optionalArray(json, "subviews", location)) {
-        for (const auto& subview : *subviews) {
-            view.subviews.push_back(parseView(subview, location, false));
+        for (std::size_t i = 0; i < subviews->size(); ++i) {
+            view.subviews.push_back(parseView((*subviews)[i], location, false, i + 1));
         }
     }
     if (const Json* prototypes = optionalArray(json, "prototypes", location)) {
-        for (const auto& prototype : *prototypes) {
-            auto parsed = parseView(prototype, location + " > prototype", true);
+        for (std::size_t i = 0; i < prototypes->size(); ++i) {
+            auto parsed = parseView((*prototypes)[i], location + " > prototype", true, i + 1);
             if (parsed.reuseIdentifier.empty()) {
                 fail(parsed.location, "missing \"reuseIdentifier\"");
             }

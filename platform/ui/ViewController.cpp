@@ -182,7 +182,7 @@ void ViewController::showInWindow(const std::shared_ptr<Window>& window)
 {
     auto root = view();
     root->setFrame(window->bounds());
-    window->addSubview(root);
+    window->insertSubview(root, 0);
     beginAppearanceTransition(true, false);
     endAppearanceTransition();
 }

@@ -109,7 +109,8 @@ public:
     void endAppearanceTransition();
     AppearanceState appearanceState() const { return appearance_; }
 
-    // Shows this screen as the only content of `window` (filling it) and makes it appear.
+    // Puts this screen's view under everything else in `window`, filling it, and makes it appear.
+    // Window::setRootViewController uses this; the window then also owns the screen.
     void showInWindow(const std::shared_ptr<Window>& window);
     // The window the screen's view is in, or null.
     std::shared_ptr<Window> window() const;

@@ -23,6 +23,11 @@ class RecordingController : public ui::ViewController {
 public:
     RecordingController() = default;
     RecordingController(std::string name, EventLog log) : name_(std::move(name)), log_(std::move(log)) {}
+    // Loads its view from the nib `nibName`.
+    RecordingController(std::string name, EventLog log, std::string nibName)
+        : ui::ViewController(std::move(nibName)), name_(std::move(name)), log_(std::move(log))
+    {
+    }
 
     void setRecording(std::string name, EventLog log)
     {
