@@ -75,12 +75,27 @@ void Label::setLineBreakMode(graphics::LineBreakMode mode)
     textChanged();
 }
 
+namespace {
+
+// Pango ellipsizes a layout without a line limit to one line, so a label with as many lines as the
+// text needs wraps without truncating (it has nothing to cut anyway).
+graphics::TextStyle effectiveStyle(const graphics::TextStyle& style)
+{
+    graphics::TextStyle result = style;
+    if (style.numberOfLines == 0 && style.lineBreakMode != graphics::LineBreakMode::byCharWrapping) {
+        result.lineBreakMode = graphics::LineBreakMode::byWordWrapping;
+    }
+    return result;
+}
+
+} // namespace
+
 graphics::Size Label::intrinsicContentSize() const
 {
     if (!text_ || text_->empty()) {
         return {0, 0};
     }
-    return graphics::TextLayout(*text_, style_).measure();
+    return graphics::TextLayout(*text_, effectiveStyle(style_)).measure();
 }
 
 graphics::Size Label::intrinsicContentSizeForWidth(double width) const
@@ -91,7 +106,7 @@ graphics::Size Label::intrinsicContentSizeForWidth(double width) const
     if (!text_ || text_->empty()) {
         return {0, 0};
     }
-    return graphics::TextLayout(*text_, style_).measure(width);
+    return graphics::TextLayout(*text_, effectiveStyle(style_)).measure(width);
 }
 
 void Label::draw(graphics::GraphicsContext& context, graphics::Rect)
@@ -103,7 +118,7 @@ void Label::draw(graphics::GraphicsContext& context, graphics::Rect)
     if (b.isEmpty()) {
         return;
     }
-    graphics::TextLayout(*text_, style_).draw(context, b);
+    graphics::TextLayout(*text_, effectiveStyle(style_)).draw(context, b);
 }
 
 } // namespace ui

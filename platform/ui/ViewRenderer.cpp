@@ -5,6 +5,7 @@
 #include "platform/ui/View.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -54,6 +55,52 @@ void drawContent(View& view, const ContextPtr& context, graphics::Rect local)
     }
 }
 
+graphics::ImagePtr renderContent(View& view, graphics::Size size, double scale)
+{
+    graphics::beginImageContext(size, false, scale);
+    auto context = graphics::currentContext();
+    if (!context) {
+        return nullptr;
+    }
+    drawContent(view, context, {0, 0, size.width, size.height});
+    auto image = graphics::imageFromCurrentContext();
+    graphics::endImageContext();
+    return image;
+}
+
+// old * (1 - p) + new * p on premultiplied pixels: two opaque contents stay opaque all the way, and
+// what only one of them covers fades in or out alone.
+graphics::ImagePtr dissolve(const graphics::ImagePtr& old, const graphics::ImagePtr& fresh, double p)
+{
+    if (!fresh || !fresh->hasBitmap()) {
+        return nullptr;
+    }
+    const int w = fresh->pixelWidth();
+    const int h = fresh->pixelHeight();
+    const bool haveOld = old && old->hasBitmap() && old->pixelWidth() == w && old->pixelHeight() == h;
+    auto bitmap = graphics::Bitmap::create(w, h, graphics::Bitmap::Fill::uninitialized);
+    if (!bitmap) {
+        return nullptr;
+    }
+    const auto weightNew = static_cast<std::uint32_t>(std::lround(std::clamp(p, 0.0, 1.0) * 256));
+    const std::uint32_t weightOld = 256 - weightNew;
+    for (int y = 0; y < h; ++y) {
+        const std::uint32_t* n = fresh->bitmap()->row(y);
+        const std::uint32_t* o = haveOld ? old->bitmap()->row(y) : nullptr;
+        std::uint32_t* out = (*bitmap)->row(y);
+        for (int x = 0; x < w; ++x) {
+            std::uint32_t pixel = 0;
+            for (int shift = 0; shift < 32; shift += 8) {
+                const std::uint32_t a = o ? (o[x] >> shift) & 0xff : 0;
+                const std::uint32_t b = (n[x] >> shift) & 0xff;
+                pixel |= ((a * weightOld + b * weightNew + 128) >> 8) << shift;
+            }
+            out[x] = pixel;
+        }
+    }
+    return graphics::Image::withBitmap(*bitmap, fresh->scale());
+}
+
 void drawWithTransition(View& view, const ContextPtr& context, graphics::Rect local, const TransitionState& transition)
 {
     GraphicsContext& g = *context;
@@ -77,13 +124,10 @@ void drawWithTransition(View& view, const ContextPtr& context, graphics::Rect lo
         }
         return;
     }
-    g.beginTransparencyLayer(p);
-    drawContent(view, context, local);
-    g.endTransparencyLayer();
-    if (transition.snapshot) {
-        g.beginTransparencyLayer(1 - p);
-        g.drawImageUpright(*transition.snapshot, local);
-        g.endTransparencyLayer();
+    const double scale = transition.snapshot ? transition.snapshot->scale() : g.pixelsPerPoint();
+    auto mixed = dissolve(transition.snapshot, renderContent(view, local.size, scale), p);
+    if (mixed) {
+        g.drawImageUpright(*mixed, local);
     }
 }
 
@@ -175,15 +219,7 @@ graphics::ImagePtr ViewRenderer::snapshot(View& view)
     if (size.width <= 0 || size.height <= 0) {
         return nullptr;
     }
-    graphics::beginImageContext(size, false, 0);
-    auto context = graphics::currentContext();
-    graphics::ImagePtr image;
-    if (context) {
-        drawContent(view, context, {0, 0, size.width, size.height});
-        image = graphics::imageFromCurrentContext();
-        graphics::endImageContext();
-    }
-    return image;
+    return renderContent(view, size, 0);
 }
 
 } // namespace ui
