@@ -79,6 +79,41 @@ inline std::uint32_t scaleByAlpha(std::uint32_t c, std::uint32_t m)
     return rb | ag;
 }
 
+// One row of colour through mask coverage, without branches so that the compiler can vectorise it; the
+// AVX2 clone multiplies eight 32-bit lanes at once, which plain SSE2 cannot. `colors` holds one colour per
+// pixel, or one for the whole row when `step` is 0. `replace` writes over a bitmap known to be clear;
+// otherwise the colour goes over what is there.
+__attribute__((target_clones("avx2", "default"))) void coverRow(std::uint32_t* __restrict out,
+                                                                 const std::uint32_t* __restrict mask,
+                                                                 const std::uint32_t* __restrict colors,
+                                                                 int step, int width, bool replace)
+{
+    if (step == 0) {
+        const std::uint32_t color = colors[0];
+        if (replace) {
+            for (int i = 0; i < width; ++i) {
+                out[i] = scaleByAlpha(color, mask[i] >> 24);
+            }
+        } else {
+            for (int i = 0; i < width; ++i) {
+                const std::uint32_t source = scaleByAlpha(color, mask[i] >> 24);
+                out[i] = source + scaleByAlpha(out[i], 255 - (source >> 24));
+            }
+        }
+        return;
+    }
+    if (replace) {
+        for (int i = 0; i < width; ++i) {
+            out[i] = scaleByAlpha(colors[i], mask[i] >> 24);
+        }
+    } else {
+        for (int i = 0; i < width; ++i) {
+            const std::uint32_t source = scaleByAlpha(colors[i], mask[i] >> 24);
+            out[i] = source + scaleByAlpha(out[i], 255 - (source >> 24));
+        }
+    }
+}
+
 std::uint32_t premultipliedPixel(Color c)
 {
     auto byte = [](double v) { return std::uint32_t(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
@@ -572,29 +607,32 @@ bool GraphicsContext::tryFastGradient(const Gradient& gradient, Point start, Poi
 
     const int du = p.xx > 0 ? 1 : -1;
     const int u0 = int(std::floor((x0 + 0.5 - p.x0) / p.xx));
+    const int width = x1 - x0;
     std::vector<std::uint32_t> columnColors;
     if (horizontal) {
-        columnColors.resize(std::size_t(x1 - x0));
+        columnColors.resize(std::size_t(width));
         for (int x = x0; x < x1; ++x) {
             columnColors[std::size_t(x - x0)] = colorAt(parameterAt(x));
         }
     }
+    std::vector<std::uint32_t> mirrored(du < 0 ? std::size_t(width) : 0);
     for (int y = y0; y < y1; ++y) {
         const int v = int(std::floor((y + 0.5 - p.y0) / p.yy));
         const std::uint32_t* maskRow = maskBitmap.row(v) + u0;
-        std::uint32_t* out = target_->row(y) + x0;
-        const int width = x1 - x0;
-        const std::uint32_t rowColor = vertical ? colorAt(parameterAt(y)) : 0;
-        for (int i = 0; i < width; ++i) {
-            const std::uint32_t coverage = maskRow[i * du] >> 24;
-            const std::uint32_t color = vertical ? rowColor : columnColors[std::size_t(i)];
-            const std::uint32_t source = coverage == 255 ? color : scaleByAlpha(color, coverage);
-            if (replace) {
-                out[i] = source;
-            } else if (source != 0) {
-                const std::uint32_t inverse = 255 - (source >> 24);
-                out[i] = inverse == 0 ? source : source + scaleByAlpha(out[i], inverse);
+        if (du < 0) {
+            for (int i = 0; i < width; ++i) {
+                mirrored[std::size_t(i)] = maskRow[-i];
             }
+            maskRow = mirrored.data();
+        }
+        std::uint32_t* out = target_->row(y) + x0;
+        if (vertical) {
+            const std::uint32_t color = colorAt(parameterAt(y));
+            if (replace || color != 0) {
+                coverRow(out, maskRow, &color, 0, width, replace);
+            }
+        } else {
+            coverRow(out, maskRow, columnColors.data(), 1, width, replace);
         }
     }
     cairo_surface_mark_dirty_rectangle(target_->surface(), x0, y0, x1 - x0, y1 - y0);

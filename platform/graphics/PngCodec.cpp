@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <bit>
@@ -141,9 +142,11 @@ bool writePixels(png_structp png, png_infop info, const Bitmap& bitmap, bool opa
     png_set_IHDR(png, info, png_uint_32(bitmap.width()), png_uint_32(bitmap.height()), 8,
                  opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    // Speed over size: saved screens are large and written while the user waits.
+    // Speed over size: saved screens are large and written while the user waits. Run-length matching
+    // after the "sub" filter is several times faster than deflate's search and keeps flat screens small.
     png_set_compression_level(png, 1);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_compression_strategy(png, Z_RLE);
     png_write_info(png, info);
     if constexpr (std::endian::native == std::endian::little) {
         png_set_bgr(png);

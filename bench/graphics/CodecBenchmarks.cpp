@@ -1,0 +1,133 @@
+#include "bench/graphics/MemoryFloor.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/ImageContext.h"
+#include "platform/graphics/JpegCodec.h"
+#include "platform/graphics/PngCodec.h"
+#include "platform/graphics/TextLayout.h"
+
+#include <benchmark/benchmark.h>
+#include <turbojpeg.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <stdexcept>
+
+using namespace graphics;
+
+namespace {
+
+constexpr int screenWidth = 1170;
+constexpr int screenHeight = 2532;
+constexpr std::size_t screenBytes = std::size_t(screenWidth) * screenHeight * 4;
+
+// Smooth shapes with fine noise, so that the encoder has a photo's mix of flat and busy blocks.
+std::shared_ptr<const Image> photoLikeImage()
+{
+    auto bitmap = Bitmap::create(screenWidth, screenHeight, Bitmap::Fill::uninitialized).value();
+    std::uint32_t seed = 12345;
+    for (int y = 0; y < screenHeight; ++y) {
+        std::uint32_t* row = bitmap->row(y);
+        for (int x = 0; x < screenWidth; ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int noise = int(seed >> 28) - 8;
+            auto channel = [&](double v) { return std::uint32_t(std::clamp(int(v * 255) + noise, 0, 255)); };
+            const double r = 0.5 + 0.5 * std::sin(x * 0.013 + y * 0.004);
+            const double g = 0.5 + 0.5 * std::sin(y * 0.009) * std::cos(x * 0.02);
+            const double b = (x + y) / double(screenWidth + screenHeight);
+            row[x] = 0xff000000u | channel(r) << 16 | channel(g) << 8 | channel(b);
+        }
+    }
+    return Image::withBitmap(bitmap, 3, true);
+}
+
+const std::vector<std::uint8_t>& photoJpeg()
+{
+    static const std::vector<std::uint8_t> bytes = encodeJPEG(*photoLikeImage(), 0.9).value();
+    return bytes;
+}
+
+// What a program that only wants the pixels does with libjpeg-turbo: header, buffer, decode.
+void decodeWithTurboAlone(const std::vector<std::uint8_t>& jpeg)
+{
+    tjhandle handle = tjInitDecompress();
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    tjDecompressHeader3(handle, jpeg.data(), jpeg.size(), &width, &height, &subsampling, &colorspace);
+    auto* pixels = static_cast<unsigned char*>(std::malloc(std::size_t(width) * height * 4));
+    if (tjDecompress2(handle, jpeg.data(), jpeg.size(), pixels, width, width * 4, height, TJPF_BGRA, 0) != 0) {
+        throw std::runtime_error(tjGetErrorStr2(handle));
+    }
+    benchmark::DoNotOptimize(pixels);
+    std::free(pixels);
+    tjDestroy(handle);
+}
+
+void BM_DecodeJpegPhoto(benchmark::State& state)
+{
+    const auto& jpeg = photoJpeg();
+    std::vector<double> turbo;
+    std::vector<double> ours;
+    benchsupport::MemcpyFloor floor(screenBytes);
+    for (auto _ : state) {
+        floor.measure();
+        turbo.push_back(benchsupport::timeOnce([&] { decodeWithTurboAlone(jpeg); }));
+        const double seconds = benchsupport::timeOnce([&] {
+            auto image = decodeJPEG(jpeg, 3);
+            if (!image) {
+                throw std::runtime_error(image.error().message);
+            }
+            benchmark::DoNotOptimize(image->get());
+        });
+        ours.push_back(seconds);
+        state.SetIterationTime(seconds);
+    }
+    const double median = benchsupport::median(ours);
+    state.counters["ms"] = median * 1e3;
+    state.counters["turbo_alone_ms"] = benchsupport::median(turbo) * 1e3;
+    state.counters["x_turbo_alone"] = median / benchsupport::median(turbo); // target: at most 1.05
+    state.counters["x_memcpy"] = median / floor.seconds();
+}
+BENCHMARK(BM_DecodeJpegPhoto)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A full-screen canvas like the text generator's: a flat background and a few lines of large text.
+std::shared_ptr<const Image> generatorScreen()
+{
+    beginImageContext({390, 844}, false, 3);
+    auto context = currentContext();
+    context->setFillColor(Color::fromHex(0x1d1f2b));
+    context->fillRect({0, 0, 390, 844});
+    TextStyle style;
+    style.font = Font("Avenir-Heavy", 44);
+    style.color = Color::fromHex(0xf2c14e);
+    style.alignment = TextAlignment::center;
+    style.numberOfLines = 0;
+    style.lineBreakMode = LineBreakMode::byWordWrapping;
+    TextLayout("Make it a good day", style).draw(*context, {20, 300, 350, 200});
+    auto image = imageFromCurrentContext();
+    endImageContext();
+    return image;
+}
+
+void BM_EncodePngScreen(benchmark::State& state)
+{
+    const auto screen = generatorScreen();
+    std::size_t size = 0;
+    benchsupport::runAgainstMemcpy(state, screenBytes, [&] {
+        auto encoded = encodePNG(*screen);
+        size = encoded->size();
+        benchmark::DoNotOptimize(encoded->data());
+    });
+    state.counters["kB"] = double(size) / 1024;
+}
+BENCHMARK(BM_EncodePngScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_EncodePngPhoto(benchmark::State& state)
+{
+    const auto photo = photoLikeImage();
+    benchsupport::runAgainstMemcpy(state, screenBytes, [&] {
+        auto encoded = encodePNG(*photo);
+        benchmark::DoNotOptimize(encoded->data());
+    });
+}
+BENCHMARK(BM_EncodePngPhoto)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
