@@ -1,5 +1,6 @@
 #include "platform/ui/AlertController.h"
 
+#include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ScreenProfile.h"
@@ -141,6 +142,28 @@ void AlertController::loadView()
 
     setView(root);
     rebuildButtons();
+}
+
+// The alert fades in and out over its presenter.
+void AlertController::viewWillAppear(bool animated)
+{
+    ViewController::viewWillAppear(animated);
+    auto root = view();
+    if (!animated) {
+        root->setAlpha(1);
+        return;
+    }
+    root->setAlpha(0);
+    View::animate(presentationDuration, [&] { root->setAlpha(1); });
+}
+
+void AlertController::viewWillDisappear(bool animated)
+{
+    ViewController::viewWillDisappear(animated);
+    if (animated) {
+        auto root = view();
+        View::animate(presentationDuration, [&] { root->setAlpha(0); });
+    }
 }
 
 void AlertController::rebuildButtons()

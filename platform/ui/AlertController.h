@@ -50,6 +50,8 @@ public:
     const std::vector<std::shared_ptr<Button>>& actionButtons() const { return buttons_; }
 
     void loadView() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
 
 private:
     class AlertView;

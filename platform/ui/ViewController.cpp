@@ -291,6 +291,14 @@ void ViewController::present(std::shared_ptr<ViewController> controller, bool an
         context->beginAppearanceTransition(false, animated);
     }
     controller->beginAppearanceTransition(true, animated);
+    // A full-screen screen slides up from the bottom edge; screens that cover their presenter only
+    // (alerts, dialogs) bring their own motion.
+    auto window = controller->presentationWindow_.lock();
+    if (animated && window && controller->modalPresentationStyle_ == ModalPresentationStyle::fullScreen) {
+        const auto bounds = window->bounds();
+        presentedView->setFrame(bounds.offsetBy(0, bounds.height()));
+        View::animate(presentationDuration, 0, animationCurveEaseInOut, [&] { presentedView->setFrame(bounds); });
+    }
 
     std::weak_ptr<ViewController> weakContext = context;
     std::weak_ptr<ViewController> weakPresented = controller;
@@ -302,8 +310,8 @@ void ViewController::present(std::shared_ptr<ViewController> controller, bool an
                                    return;
                                }
                                if (hidePresenter) {
-                                   auto window = presented->presentationWindow_.lock();
-                                   if (window && presenter->view_ && presenter->view_->superview() == window) {
+                                   auto shownIn = presented->presentationWindow_.lock();
+                                   if (shownIn && presenter->view_ && presenter->view_->superview() == shownIn) {
                                        presenter->view_->removeFromSuperview();
                                    }
                                    presenter->endAppearanceTransition();
@@ -358,13 +366,20 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
     if (restorePresenter) {
         beginAppearanceTransition(true, animated);
     }
+    auto window = presented->presentationWindow_.lock();
+    if (animated && window && presented->view_ &&
+        presented->modalPresentationStyle_ == ModalPresentationStyle::fullScreen) {
+        const auto bounds = window->bounds();
+        View::animate(presentationDuration, 0, animationCurveEaseInOut,
+                      [&] { presented->view_->setFrame(bounds.offsetBy(0, bounds.height())); });
+    }
 
     std::weak_ptr<ViewController> weakSelf = weak_from_this();
     runTransition(animated, presentationDuration,
                   [weakSelf, presented, restorePresenter, completion = std::move(completion)]() mutable {
                       auto self = weakSelf.lock();
-                      auto window = presented->presentationWindow_.lock();
-                      if (window && presented->view_ && presented->view_->superview() == window) {
+                      auto shownIn = presented->presentationWindow_.lock();
+                      if (shownIn && presented->view_ && presented->view_->superview() == shownIn) {
                           presented->view_->removeFromSuperview();
                       }
                       presented->endAppearanceTransition();

@@ -46,7 +46,9 @@ TEST(AlertControllerTest, TappingAnActionClosesTheAlertThenRunsItsHandlerOnce)
     Scene scene;
     auto alert = scene.offlineAlert();
     scene.screen->present(alert, true);
+    EXPECT_EQ(alert->view()->presentationAlpha(), 0);
     queue.runUntilIdle();
+    EXPECT_EQ(alert->view()->presentationAlpha(), 1);
     // An alert covers its presenter without taking it off screen.
     EXPECT_TRUE(scene.log->empty());
     EXPECT_EQ(scene.window->topViewController(), alert);

@@ -1,4 +1,5 @@
 #include "platform/foundation/Console.h"
+#include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScreenProfile.h"
@@ -86,7 +87,18 @@ TEST_P(PresentationTest, RunsAppearancePairsAndTheCompletionWhenTheTransitionEnd
     EXPECT_EQ(presenter->presentedViewController(), presented);
     EXPECT_EQ(presented->presentingViewController(), presenter);
     EXPECT_EQ(presented->isBeingPresented(), c.animated);
+    // Only a full-screen presentation brings its own slide; the others leave motion to the screen.
+    const bool slides = c.animated && c.style == ui::ModalPresentationStyle::fullScreen;
+    const auto running = ui::Animator::runningAnimations();
+    ASSERT_EQ(running.size(), slides ? 1u : 0u);
+    if (slides) {
+        EXPECT_EQ(running[0].view, presented->view());
+        EXPECT_EQ(running[0].property, "frame");
+        EXPECT_EQ(running[0].duration, ui::ViewController::presentationDuration);
+        EXPECT_EQ(presented->view()->presentationFrame().minY(), window->bounds().height());
+    }
     queue.runFor(ui::ViewController::presentationDuration);
+    EXPECT_EQ(presented->view()->frame(), window->bounds());
     Strings all = c.beforeTheEnd;
     all.insert(all.end(), c.atTheEnd.begin(), c.atTheEnd.end());
     EXPECT_EQ(*log, all);
