@@ -365,6 +365,31 @@ TEST_F(RequestHandlerTest, FillsInTheURLOfFilesItHolds)
     EXPECT_EQ(file->status, 200);
     EXPECT_EQ(file->get_header_value("Content-Type"), "image/png");
     EXPECT_EQ(file->body, std::string("\x89PNG"));
+
+    auto part = backend_.client().Get("/1/files/held.png", {httplib::make_range_header({{1, 2}})});
+    ASSERT_TRUE(part);
+    EXPECT_EQ(part->status, 206);
+    EXPECT_EQ(part->body, "PN");
+}
+
+TEST_F(RequestHandlerTest, DecodesCompressedBodiesAndRefusesUnknownEncodings)
+{
+    auto zipping = backend_.client();
+    zipping.set_compress(true);
+    auto zipped =
+        zipping.Post("/1/classes/Feedback", R"({"feedback": "zipped", "ACL": {}})", "application/json");
+    ASSERT_TRUE(zipped);
+    EXPECT_EQ(zipped->status, 201) << zipped->body;
+    auto stored = backend_.store().all("Feedback");
+    ASSERT_TRUE(stored && stored->size() == 1u);
+    EXPECT_EQ((*stored)[0].fields["feedback"], "zipped");
+
+    auto unknown = backend_.client().Post("/1/classes/Feedback", {{"Content-Encoding", "squeezed"}},
+                                          R"({"feedback": "?"})", "application/json");
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown->status, 415);
+    EXPECT_EQ(json::parse(unknown->body)["code"], 109);
+    EXPECT_EQ(backend_.store().all("Feedback")->size(), 1u);
 }
 
 } // namespace

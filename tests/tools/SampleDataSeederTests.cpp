@@ -87,9 +87,17 @@ TEST_F(SampleDataSeederTest, SeedsADozenEntriesWithOneSharedOrderAndOneAd)
     for (std::size_t i = 0; i < topFive.size(); ++i) {
         EXPECT_EQ(topFive[i]["objectId"], results[i]["objectId"]);
     }
+
+    // A second seed of the same folder adds nothing.
+    auto again = devbackend::SampleDataSeeder::seed(backend_->store(), backend_->files());
+    ASSERT_TRUE(again) << again.error().message;
+    EXPECT_EQ(*again, 0);
+    auto stored = backend_->store().all("Data");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->size(), 12u);
 }
 
-TEST_F(SampleDataSeederTest, ServesEachImageAsAPhoneSizeJpeg)
+TEST_F(SampleDataSeederTest, ServesEachImageAsAPhoneSizeJpegDrawnTheSameEveryTime)
 {
     std::unique_ptr<void, int (*)(tjhandle)> decoder(tjInitDecompress(), tjDestroy);
     ASSERT_TRUE(decoder);
@@ -120,26 +128,14 @@ TEST_F(SampleDataSeederTest, ServesEachImageAsAPhoneSizeJpeg)
         distinctImages.insert(bytes);
     }
     EXPECT_EQ(distinctImages.size(), 12u);
-}
 
-TEST_F(SampleDataSeederTest, DrawsTheSameBytesOnEveryRun)
-{
+    // Drawn again, a picture comes out byte for byte the same.
     const auto& entry = SampleWallpaperSet::entries().front();
     auto drawn = SampleWallpaperSet::render(entry);
     ASSERT_TRUE(drawn) << drawn.error().message;
     auto served = backend_->client().Get("/1/files/" + entry.fileName);
     ASSERT_TRUE(served);
     EXPECT_TRUE(served->body == std::string(drawn->begin(), drawn->end()));
-}
-
-TEST_F(SampleDataSeederTest, SeedsAFolderOnlyOnce)
-{
-    auto again = devbackend::SampleDataSeeder::seed(backend_->store(), backend_->files());
-    ASSERT_TRUE(again) << again.error().message;
-    EXPECT_EQ(*again, 0);
-    auto stored = backend_->store().all("Data");
-    ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->size(), 12u);
 }
 
 } // namespace

@@ -84,9 +84,9 @@ foundation::Result<QueryOrder> QueryOrder::parse(std::string_view text)
             item.remove_prefix(1);
         }
         if (!isFieldName(item)) {
+            auto quoted = text.size() <= 64 ? std::string(text) : std::string(text.substr(0, 64)) + "...";
             return foundation::Result<QueryOrder>::failure(
-                "invalid order \"" + std::string(text.substr(0, 200)) +
-                "\": each key is a field name, optionally after '-'");
+                "invalid order \"" + quoted + "\": each key is a field name, optionally after '-'");
         }
         key.field = std::string(item);
         order.keys_.push_back(std::move(key));

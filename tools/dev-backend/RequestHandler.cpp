@@ -317,11 +317,14 @@ void RequestHandler::handleWithBody(const httplib::Request& request, httplib::Re
         body.append(data, length);
         return true;
     });
-    // The library sets 413 itself when the declared Content-Length is over the limit, and 415 for a
-    // Content-Encoding it cannot decode.
+    // The library sets 413 itself when the declared Content-Length is over the limit. It decodes
+    // gzip, deflate and br, and passes any other Content-Encoding through undecoded.
+    auto encoding = request.get_header_value("Content-Encoding");
+    bool decoded = encoding.empty() || encoding == "identity" || encoding == "gzip" ||
+                   encoding == "deflate" || encoding == "br";
     if (overLimit || response.status == 413) {
         sendError(response, tooLarge());
-    } else if (response.status == 415) {
+    } else if (response.status == 415 || !decoded) {
         sendError(response, {415, ErrorCode::badRequest, "unsupported Content-Encoding of the request body"});
     } else if (!complete) {
         sendError(response, {400, ErrorCode::badRequest, "the request body could not be read"});
@@ -354,7 +357,7 @@ void RequestHandler::handle(const httplib::Request& request, const std::string& 
         } else if (target.resource == Resource::installation && method == "PUT") {
             updateInstallation(target.name, body, response);
         } else if (target.resource == Resource::file && method == "GET") {
-            serveFile(target.name, response);
+            serveFile(target.name, request, response);
         } else {
             sendError(response, {405, ErrorCode::methodNotAllowed,
                                  request.method + " is not allowed on " + excerpt(request.path)});
@@ -531,7 +534,8 @@ void RequestHandler::updateInstallation(const std::string& objectId, const std::
     sendJson(response, 200, {{"updatedAt", (*updated)->updatedAt}});
 }
 
-void RequestHandler::serveFile(const std::string& name, httplib::Response& response) const
+void RequestHandler::serveFile(const std::string& name, const httplib::Request& request,
+                               httplib::Response& response) const
 {
     auto bytes = files_->read(name);
     if (!bytes) {
@@ -542,7 +546,8 @@ void RequestHandler::serveFile(const std::string& name, httplib::Response& respo
         sendError(response, {404, ErrorCode::objectNotFound, "no file named " + excerpt(name)});
         return;
     }
-    response.status = 200;
+    // The library cuts the content down to a requested range; the status has to say so.
+    response.status = request.ranges.empty() ? 200 : 206;
     response.set_content(**bytes, FileStore::contentType(name));
 }
 

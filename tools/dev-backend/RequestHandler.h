@@ -63,7 +63,8 @@ private:
     void createInstallation(const std::string& body, httplib::Response& response) const;
     void updateInstallation(const std::string& objectId, const std::string& body,
                             httplib::Response& response) const;
-    void serveFile(const std::string& name, httplib::Response& response) const;
+    void serveFile(const std::string& name, const httplib::Request& request,
+                   httplib::Response& response) const;
     // The wire form of an object, with the URL of every file the server holds filled in.
     nlohmann::json toWire(const StoredObject& object) const;
 

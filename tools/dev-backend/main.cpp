@@ -36,15 +36,6 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    // The signals are taken by sigwait on this thread alone; every thread started later inherits
-    // the mask, so none of them is interrupted by a stop request.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGUSR1);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-
     std::error_code error;
     std::filesystem::create_directories(options->dataDirectory, error);
     if (error) {
@@ -71,6 +62,17 @@ int main(int argc, char** argv)
                               : std::string("sample wallpapers already seeded"))
                   << "\n";
     }
+
+    // From here on the signals are taken by sigwait on this thread alone: every thread started
+    // later inherits the mask, so none of them is interrupted by a stop request. (Before, the
+    // default action ends the process, which seeding survives: its files are replaced atomically and
+    // its objects written in one transaction.)
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigaddset(&signals, SIGUSR1);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
     ServerConfig config;
     config.host = options->host;
