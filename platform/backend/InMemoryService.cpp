@@ -48,6 +48,9 @@ ObjectRecord InMemoryService::addObject(ObjectRecord record)
     if (!record.updatedAt) {
         record.updatedAt = record.createdAt;
     }
+    if (!record.acl) {
+        record.acl.emplace().setPublicReadAccess(true);
+    }
     classes_[record.className].push_back(record);
     return record;
 }
@@ -153,7 +156,7 @@ void InMemoryService::findObjects(QueryRequest request, std::function<void(Query
             std::vector<ObjectRecord> found;
             if (auto stored = classes_.find(request.className); stored != classes_.end()) {
                 for (const ObjectRecord& record : stored->second) {
-                    if (!record.acl || record.acl->publicReadAccess()) {
+                    if (record.acl && record.acl->publicReadAccess()) {
                         found.push_back(record);
                     }
                 }

@@ -14,15 +14,16 @@ namespace backend {
 /*
  * A backend held in memory, for tests: classes of objects, files and installation records, with the
  * server's rules that callers can see (ids and dates assigned on create, queries ordered and limited,
- * objects whose ACL grants no public read never returned). It answers inside the call; the public
- * classes still deliver on the main queue later.
+ * only objects whose ACL grants public read returned, so a save without an ACL is private). It answers
+ * inside the call; the public classes still deliver on the main queue later.
  *
  * Scripting: each `…Next…` call affects the next request of that kind only; several queue up in order.
  * Records: every request is remembered so tests can inspect what was sent.
  */
 class InMemoryService : public Service {
 public:
-    // The store, as a test lays it out. Ids and dates are assigned when missing.
+    // The store, as a test lays it out. Ids and dates are assigned when missing, and an object without
+    // an ACL gets public read, so that queries find it.
     ObjectRecord addObject(ObjectRecord record);
     ObjectRecord addObject(std::string className, Map values);
     File addFile(std::string name, std::vector<std::uint8_t> bytes);

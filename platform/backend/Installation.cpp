@@ -181,6 +181,18 @@ void Installation::startSave()
 void Installation::finishSave(const SaveResponse& response)
 {
     saving_ = false;
+    const bool unknownToServer = response.error && response.error->kind == Error::Kind::Server &&
+                                 (response.error->code == 101 || response.error->code == 404);
+    if (unknownToServer && objectId_) {
+        // The server lost the record (its data was reset): forget the id and create it again.
+        objectId_.reset();
+        if (auto status = keep(); !status) {
+            foundation::Console::print("backend client: the installation's object id was not kept: " +
+                                       status.error().message);
+        }
+        startSave();
+        return;
+    }
     if (response.error) {
         lastSaveError_ = response.error;
     } else {

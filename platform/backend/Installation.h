@@ -18,7 +18,8 @@ namespace backend {
  * with the backend's object id once the record exists there, in "backend-installation.json" in the
  * data folder. The first save creates the record, later saves update it. A save asked for while one
  * is under way runs after it (so it updates instead of creating a second record), with the values
- * current when it starts. Saves report to nobody; `lastSaveError` keeps the latest failure.
+ * current when it starts. An update of a record the server no longer knows creates it again. Saves
+ * report to nobody; `lastSaveError` keeps the latest failure.
  */
 class Installation : public std::enable_shared_from_this<Installation> {
 public:

@@ -6,18 +6,15 @@ namespace backend {
 
 namespace {
 
-int rank(const Value* value)
+int rank(const Value& value)
 {
-    if (!value || value->isNull()) {
-        return 0;
-    }
-    switch (value->kind()) {
-    case Value::Kind::Boolean: return 1;
+    switch (value.kind()) {
     case Value::Kind::Integer:
-    case Value::Kind::Number: return 2;
-    case Value::Kind::Text: return 3;
-    case Value::Kind::Date: return 4;
-    default: return 5;
+    case Value::Kind::Number: return 0;
+    case Value::Kind::Text: return 1;
+    case Value::Kind::Boolean: return 2;
+    case Value::Kind::Date: return 3;
+    default: return 4;
     }
 }
 
@@ -29,24 +26,24 @@ int threeWay(const T& a, const T& b)
 
 } // namespace
 
-int compareValues(const Value* a, const Value* b)
+int compareValues(const Value& a, const Value& b)
 {
     int ra = rank(a), rb = rank(b);
     if (ra != rb) {
         return threeWay(ra, rb);
     }
     switch (ra) {
-    case 1: return threeWay(*a->asBoolean(), *b->asBoolean());
-    case 2:
-        if (a->isInteger() && b->isInteger()) {
-            return threeWay(*a->asInteger(), *b->asInteger());
+    case 0:
+        if (a.isInteger() && b.isInteger()) {
+            return threeWay(*a.asInteger(), *b.asInteger());
         } else {
-            double x = a->isInteger() ? static_cast<double>(*a->asInteger()) : *a->asNumber();
-            double y = b->isInteger() ? static_cast<double>(*b->asInteger()) : *b->asNumber();
+            double x = a.isInteger() ? static_cast<double>(*a.asInteger()) : *a.asNumber();
+            double y = b.isInteger() ? static_cast<double>(*b.asInteger()) : *b.asNumber();
             return threeWay(x, y);
         }
-    case 3: return threeWay(*a->asText(), *b->asText());
-    case 4: return threeWay(*a->asDate(), *b->asDate());
+    case 1: return threeWay(*a.asText(), *b.asText());
+    case 2: return threeWay(*a.asBoolean(), *b.asBoolean());
+    case 3: return threeWay(*a.asDate(), *b.asDate());
     default: return 0;
     }
 }
@@ -73,7 +70,15 @@ void sortRecords(std::vector<ObjectRecord>& records, const std::vector<SortKey>&
         for (const SortKey& key : order) {
             auto x = field(a, key.key);
             auto y = field(b, key.key);
-            int c = compareValues(x ? &*x : nullptr, y ? &*y : nullptr);
+            bool xMissing = !x || x->isNull();
+            bool yMissing = !y || y->isNull();
+            if (xMissing || yMissing) {
+                if (xMissing != yMissing) {
+                    return yMissing; // missing last, whatever the direction
+                }
+                continue;
+            }
+            int c = compareValues(*x, *y);
             if (c != 0) {
                 return key.descending ? c > 0 : c < 0;
             }

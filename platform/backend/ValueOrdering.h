@@ -7,10 +7,12 @@
 
 namespace backend {
 
-// The order a query's sort keys give: numbers (integers and fractions together) numerically, text by
-// bytes, dates by time, false before true. A missing or null value sorts before any other; values of
-// different kinds sort by kind. Stable, so equal records keep their stored order.
-int compareValues(const Value* a, const Value* b);
+// The order a query's sort keys give, as the development backend sorts: a missing or null value
+// after every present one in either direction; otherwise by kind (numbers, text, Booleans, dates, the
+// rest), then numbers numerically (integers and fractions together), text by bytes, false before true,
+// dates by time; lists, maps and files count as equal. Stable, so ties keep their stored order.
+// For present, non-null values only.
+int compareValues(const Value& a, const Value& b);
 void sortRecords(std::vector<ObjectRecord>& records, const std::vector<SortKey>& order);
 
 } // namespace backend

@@ -87,6 +87,30 @@ TEST_F(InMemoryClientTest, SecondaryOrderBreaksTies)
     EXPECT_EQ(names, (std::vector<std::string>{"c", "a", "b"}));
 }
 
+TEST_F(InMemoryClientTest, MissingValuesSortLastInEitherDirection)
+{
+    memory_.addObject("Data", {{"order", Value(2)}});
+    memory_.addObject("Data", {{"name", Value("no order")}});
+    memory_.addObject("Data", {{"order", Value(1.5)}});
+    memory_.addObject("Data", {{"order", Value()}});
+    memory_.addObject("Data", {{"order", Value(3)}});
+    for (bool descending : {true, false}) {
+        Query query("Data");
+        descending ? query.orderByDescending("order") : query.orderByAscending("order");
+        auto found = find(query);
+        ASSERT_TRUE(found.objects);
+        std::vector<std::string> orders;
+        for (const Object& object : *found.objects) {
+            orders.push_back(object.get("order") ? object.get("order")->description() : "absent");
+        }
+        if (descending) {
+            EXPECT_EQ(orders, (std::vector<std::string>{"integer 3", "integer 2", "number 1.5", "absent", "null"}));
+        } else {
+            EXPECT_EQ(orders, (std::vector<std::string>{"number 1.5", "integer 2", "integer 3", "absent", "null"}));
+        }
+    }
+}
+
 TEST_F(InMemoryClientTest, ScriptedQueryAnswers)
 {
     memory_.addObject("Data", {{"order", Value(1)}});
@@ -148,6 +172,23 @@ TEST_F(InMemoryClientTest, FeedbackWithEmptyACLIsStoredButNeverQueried)
     auto found = find(Query("Feedback"));
     ASSERT_TRUE(found.objects);
     EXPECT_TRUE(found.objects->empty());
+}
+
+TEST_F(InMemoryClientTest, SavedObjectsAreReadableOnlyWithPublicRead)
+{
+    Object privateByDefault("Notes");
+    Object open("Notes");
+    ACL everyone;
+    everyone.setPublicReadAccess(true);
+    open.setACL(everyone);
+    privateByDefault.saveInBackground();
+    open.saveInBackground();
+    main_.runUntilIdle();
+    auto found = find(Query("Notes"));
+    ASSERT_TRUE(found.objects);
+    ASSERT_EQ(found.objects->size(), 1u);
+    EXPECT_EQ(found.objects->at(0).objectId(), open.objectId());
+    EXPECT_EQ(memory_.objects("Notes").size(), 2u);
 }
 
 TEST_F(InMemoryClientTest, FailedSaveLeavesTheObjectUnsaved)

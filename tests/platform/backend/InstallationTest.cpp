@@ -91,6 +91,30 @@ TEST_F(InstallationTest, FailedCreateIsRetriedOnlyByTheNextSave)
     EXPECT_FALSE(installation->lastSaveError());
 }
 
+TEST_F(InstallationTest, RecordTheServerLostIsCreatedAgain)
+{
+    testsupport::TemporaryDirectory folder;
+    {
+        std::ofstream out(folder / Installation::fileName);
+        out << R"({"installationId": "kept-id", "objectId": "goneId"})";
+    }
+    auto installation = Installation::load(folder.path());
+    ASSERT_TRUE(installation);
+    ScopedTestClient client; // knows no installation "goneId"
+    (*installation)->setChannels({"global"});
+    (*installation)->saveInBackground();
+    main_.runUntilIdle();
+    auto saved = client.memory().savedInstallations();
+    ASSERT_EQ(saved.size(), 2u);
+    EXPECT_EQ(saved[0].objectId, "goneId");
+    EXPECT_FALSE(saved[1].objectId);
+    EXPECT_EQ(saved[1].installationId, "kept-id");
+    ASSERT_TRUE((*installation)->objectId());
+    EXPECT_NE((*installation)->objectId(), "goneId");
+    EXPECT_FALSE((*installation)->lastSaveError());
+    EXPECT_EQ(readJson(folder / Installation::fileName)["objectId"], *(*installation)->objectId());
+}
+
 TEST_F(InstallationTest, IdsSurviveARestartAndACorruptFileIsKeptAside)
 {
     testsupport::TemporaryDirectory folder;

@@ -1,0 +1,84 @@
+#include "platform/backend/Object.h"
+#include "platform/backend/WireFormat.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+using namespace backend;
+
+namespace {
+
+constexpr int objectCount = 2000;
+
+// A gallery query's answer as the server sends it: 2000 "Data" objects, each with its ids, dates,
+// ACL, image file, order number and ad fields.
+const std::string& queryResponse()
+{
+    static const std::string body = [] {
+        nlohmann::json results = nlohmann::json::array();
+        for (int i = 0; i < objectCount; ++i) {
+            std::string id = "obj" + std::to_string(100000 + i);
+            nlohmann::json object{
+                {"objectId", id},
+                {"createdAt", "2024-03-01T12:00:05.250Z"},
+                {"updatedAt", "2024-03-02T08:30:00.000Z"},
+                {"ACL", {{"*", {{"read", true}}}}},
+                {"image", {{"type", "file"}, {"name", id + ".jpg"}, {"url", "http://127.0.0.1:1337/1/files/" + id + ".jpg"}}},
+                {"order", objectCount - i},
+                {"isAd", i % 50 == 0},
+            };
+            if (i % 50 == 0) {
+                object["adLink"] = "https://apps.example.com/app/id" + std::to_string(i);
+            }
+            results.push_back(std::move(object));
+        }
+        return nlohmann::json{{"results", std::move(results)}}.dump();
+    }();
+    return body;
+}
+
+void finish(benchmark::State& state)
+{
+    state.SetItemsProcessed(state.iterations() * objectCount);
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(queryResponse().size()));
+    // Seconds per object, shown with an SI prefix (u = microseconds).
+    state.counters["per_object"] = benchmark::Counter(static_cast<double>(state.iterations()) * objectCount,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// The floor: nlohmann parsing the same text into its own tree, nothing more.
+void BM_ParseJsonOnly(benchmark::State& state)
+{
+    const std::string& body = queryResponse();
+    for (auto _ : state) {
+        auto json = nlohmann::json::parse(body);
+        benchmark::DoNotOptimize(json);
+    }
+    finish(state);
+}
+BENCHMARK(BM_ParseJsonOnly)->Unit(benchmark::kMillisecond);
+
+// What the client does with an answer: parse, check and map every value, then wrap each record in an
+// Object as the query's completion receives them.
+void BM_ParseAndMapToObjects(benchmark::State& state)
+{
+    const std::string& body = queryResponse();
+    for (auto _ : state) {
+        auto records = wire::parseQueryResponse("Data", body);
+        if (!records) {
+            state.SkipWithError(records.error().message.c_str());
+            break;
+        }
+        std::vector<Object> objects;
+        objects.reserve(records->size());
+        for (ObjectRecord& record : *records) {
+            objects.emplace_back(std::move(record));
+        }
+        benchmark::DoNotOptimize(objects);
+    }
+    finish(state);
+}
+BENCHMARK(BM_ParseAndMapToObjects)->Unit(benchmark::kMillisecond);
+
+} // namespace
