@@ -18,10 +18,10 @@ using LayoutConstraints = std::vector<std::shared_ptr<ui::Constraint>>;
 // The ten arguments of the anchor operation, by name: absent anchors make no constraint; bottom and
 // right paddings become negative constants; width and height make a constraint only when above 0.
 struct AnchorArguments {
-    std::optional<ui::LayoutYAxisAnchor> top;
-    std::optional<ui::LayoutXAxisAnchor> left;
-    std::optional<ui::LayoutYAxisAnchor> bottom;
-    std::optional<ui::LayoutXAxisAnchor> right;
+    std::optional<ui::LayoutYAxisAnchor> top = std::nullopt;
+    std::optional<ui::LayoutXAxisAnchor> left = std::nullopt;
+    std::optional<ui::LayoutYAxisAnchor> bottom = std::nullopt;
+    std::optional<ui::LayoutXAxisAnchor> right = std::nullopt;
     double paddingTop = 0;
     double paddingLeft = 0;
     double paddingBottom = 0;

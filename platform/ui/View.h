@@ -5,6 +5,7 @@
 #include "platform/graphics/ContentMode.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/LayoutAnchor.h"
+#include "platform/ui/LayoutSolver.h"
 #include "platform/ui/Responder.h"
 
 #include <cstdint>
@@ -23,7 +24,6 @@ namespace ui {
 class Constraint;
 class GestureRecognizer;
 class Window;
-struct LayoutReport;
 
 using ContentMode = graphics::ContentMode;
 
