@@ -68,14 +68,13 @@ Laid lay(PangoContext* context, const std::string& text, const TextStyle& style,
     }
     pango_layout_set_wrap(layout, style.lineBreakMode == LineBreakMode::byCharWrapping ? PANGO_WRAP_CHAR
                                                                                       : PANGO_WRAP_WORD_CHAR);
-    if (truncates(style.lineBreakMode) && bounded) {
+    // Without a line limit nothing is truncated (Pango would cut every paragraph to one line).
+    if (truncates(style.lineBreakMode) && bounded && lines > 0) {
         pango_layout_set_ellipsize(layout, style.lineBreakMode == LineBreakMode::byTruncatingHead ? PANGO_ELLIPSIZE_START
                                            : style.lineBreakMode == LineBreakMode::byTruncatingMiddle
                                                ? PANGO_ELLIPSIZE_MIDDLE
                                                : PANGO_ELLIPSIZE_END);
-        if (lines > 0) {
-            pango_layout_set_height(layout, -lines);
-        }
+        pango_layout_set_height(layout, -lines);
     }
     switch (style.alignment) {
     case TextAlignment::left:

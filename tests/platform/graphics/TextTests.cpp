@@ -61,8 +61,11 @@ TEST(TextLayout, MeasureGrowsWithTextAndWrapsWithinWidth)
     EXPECT_LE(wrapped.width, std::ceil(longText.width / 2));
     EXPECT_GE(wrapped.height, 2 * shortText.height - 1);
 
-    style.numberOfLines = 1;
     style.lineBreakMode = LineBreakMode::byTruncatingTail;
+    EXPECT_EQ(TextLayout("Hi there, wallpapers", style).measure(longText.width / 2), wrapped)
+        << "without a line limit a truncating label wraps";
+
+    style.numberOfLines = 1;
     const Size truncated = TextLayout("Hi there, wallpapers", style).measure(longText.width / 2);
     EXPECT_EQ(truncated.height, shortText.height);
     EXPECT_LE(truncated.width, std::ceil(longText.width / 2));
