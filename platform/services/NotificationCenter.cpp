@@ -3,7 +3,10 @@
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/WorkerPool.h"
 #include "platform/foundation/File.h"
+#include "platform/services/AlertAuthorizationPrompt.h"
+#include "platform/services/ServiceFolders.h"
 
+#include <mutex>
 #include <nlohmann/json.hpp>
 
 namespace services {
@@ -17,7 +20,28 @@ dispatch::WorkerPool& centerThread()
     return pool;
 }
 
+std::mutex currentMutex;
+std::shared_ptr<NotificationCenter> currentCenter;
+
 } // namespace
+
+std::shared_ptr<NotificationCenter> NotificationCenter::current()
+{
+    std::lock_guard lock(currentMutex);
+    if (!currentCenter) {
+        currentCenter = std::make_shared<NotificationCenter>(ServiceFolders::data() / fileName,
+                                                             std::make_shared<AlertAuthorizationPrompt>());
+    }
+    return currentCenter;
+}
+
+std::shared_ptr<NotificationCenter> NotificationCenter::setCurrent(std::shared_ptr<NotificationCenter> center)
+{
+    std::lock_guard lock(currentMutex);
+    auto previous = std::move(currentCenter);
+    currentCenter = std::move(center);
+    return previous;
+}
 
 NotificationCenter::NotificationCenter(std::filesystem::path stateFile, std::shared_ptr<AuthorizationPrompt> prompt)
     : stateFile_(std::move(stateFile)), prompt_(std::move(prompt))

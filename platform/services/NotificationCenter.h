@@ -37,6 +37,11 @@ public:
 
     NotificationCenter(std::filesystem::path stateFile, std::shared_ptr<AuthorizationPrompt> prompt);
 
+    // The process-wide centre: its file in ServiceFolders::data(), asking with an alert on the key
+    // window (AlertAuthorizationPrompt). Replaceable (tests).
+    static std::shared_ptr<NotificationCenter> current();
+    static std::shared_ptr<NotificationCenter> setCurrent(std::shared_ptr<NotificationCenter> center);
+
     void requestAuthorization(AuthorizationOptions options, AuthorizationCompletion completion);
     void getNotificationSettings(SettingsCompletion completion);
 

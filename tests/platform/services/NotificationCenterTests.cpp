@@ -186,3 +186,58 @@ TEST_F(NotificationCenterTest, DamagedFileCountsAsNoAnswer)
 }
 
 } // namespace
+
+#include "platform/services/AlertAuthorizationPrompt.h"
+#include "platform/ui/AlertController.h"
+#include "tests/platform/services/ScreenFixture.h"
+
+namespace {
+
+TEST(AlertAuthorizationPrompt, AsksWithAnAlertOverTheTopScreen)
+{
+    struct Case {
+        std::string tapped;
+        bool granted;
+    };
+    for (const auto& c : {Case{"Allow", true}, Case{"Don't Allow", false}}) {
+        SCOPED_TRACE(c.tapped);
+        servicestest::ScreenFixture screen;
+        testsupport::TemporaryDirectory dir;
+        auto center = std::make_shared<NotificationCenter>(dir / NotificationCenter::fileName,
+                                                           std::make_shared<services::AlertAuthorizationPrompt>());
+        Outcome outcome;
+        auto& queue = screen.main.queue();
+        center->requestAuthorization(badgeAndAlert, [&](bool granted, const auto& error) {
+            {
+                std::lock_guard lock(outcome.mutex);
+                outcome.granted = granted;
+                outcome.error = error;
+            }
+            outcome.finish(queue);
+        });
+        std::shared_ptr<ui::AlertController> alert;
+        ASSERT_TRUE(queue.runUntil(
+            [&] { return (alert = std::dynamic_pointer_cast<ui::AlertController>(screen.window->topViewController())) != nullptr; },
+            10.0));
+        EXPECT_EQ(alert->title(), "\u201cWallpapers\u201d Would Like to Send You Notifications");
+        EXPECT_EQ(alert->actionTitles(), (std::vector<std::string>{"Don't Allow", "Allow"}));
+        ASSERT_TRUE(alert->tapAction(c.tapped));
+        screen.main.runUntilIdle();
+        ASSERT_TRUE(queue.runUntil([&] { return outcome.finished(); }, 10.0));
+        EXPECT_EQ(outcome.granted, c.granted);
+        EXPECT_FALSE(outcome.error);
+        EXPECT_EQ(screen.window->topViewController(), screen.root);
+    }
+}
+
+TEST(AlertAuthorizationPrompt, WithoutAWindowTheRequestFails)
+{
+    servicestest::ScreenFixture screen;
+    screen.withoutWindow();
+    std::optional<foundation::Result<bool>> answer;
+    services::AlertAuthorizationPrompt().ask(badgeAndAlert, [&](foundation::Result<bool> allowed) { answer = allowed; });
+    ASSERT_TRUE(answer);
+    EXPECT_FALSE(answer->ok());
+}
+
+} // namespace
