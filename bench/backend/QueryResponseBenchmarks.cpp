@@ -2,7 +2,6 @@
 #include "platform/backend/WireFormat.h"
 
 #include <benchmark/benchmark.h>
-
 #include <string>
 
 using namespace backend;
@@ -24,7 +23,10 @@ const std::string& queryResponse()
                 {"createdAt", "2024-03-01T12:00:05.250Z"},
                 {"updatedAt", "2024-03-02T08:30:00.000Z"},
                 {"ACL", {{"*", {{"read", true}}}}},
-                {"image", {{"type", "file"}, {"name", id + ".jpg"}, {"url", "http://127.0.0.1:1337/1/files/" + id + ".jpg"}}},
+                {"image",
+                 {{"type", "file"},
+                  {"name", id + ".jpg"},
+                  {"url", "http://127.0.0.1:1337/1/files/" + id + ".jpg"}}},
                 {"order", objectCount - i},
                 {"isAd", i % 50 == 0},
             };
@@ -43,8 +45,9 @@ void finish(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * objectCount);
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(queryResponse().size()));
     // Seconds per object, shown with an SI prefix (u = microseconds).
-    state.counters["per_object"] = benchmark::Counter(static_cast<double>(state.iterations()) * objectCount,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_object"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * objectCount,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // The floor: nlohmann parsing the same text into its own tree, nothing more.

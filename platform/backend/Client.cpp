@@ -4,8 +4,8 @@
 #include "platform/backend/Installation.h"
 #include "platform/backend/Service.h"
 #include "platform/foundation/Console.h"
+#include "platform/foundation/Paths.h"
 
-#include <cstdlib>
 #include <curl/curl.h>
 #include <mutex>
 
@@ -25,20 +25,6 @@ State& state()
 {
     static State instance;
     return instance;
-}
-
-std::filesystem::path defaultDataDirectory()
-{
-    if (const char* dir = std::getenv("WALLPAPERS_DATA_DIR"); dir && *dir) {
-        return dir;
-    }
-    if (const char* dir = std::getenv("XDG_DATA_HOME"); dir && *dir) {
-        return std::filesystem::path(dir) / "wallpapers";
-    }
-    if (const char* home = std::getenv("HOME"); home && *home) {
-        return std::filesystem::path(home) / ".local" / "share" / "wallpapers";
-    }
-    return std::filesystem::current_path() / "wallpapers-data";
 }
 
 foundation::Status checkServer(const std::string& server)
@@ -84,7 +70,8 @@ foundation::Status Client::initialize(ClientConfiguration configuration)
     State& s = state();
     std::lock_guard lock(s.mutex);
     if (s.initialized) {
-        return foundation::Status::failure("backend client: already initialized; it is started once per process");
+        return foundation::Status::failure(
+            "backend client: already initialized; it is started once per process");
     }
     if (configuration.applicationId.empty()) {
         return foundation::Status::failure("backend client: the application id is empty");
@@ -95,14 +82,16 @@ foundation::Status Client::initialize(ClientConfiguration configuration)
     if (auto status = checkServer(configuration.server); !status) {
         return status;
     }
-    std::filesystem::path dataDirectory = configuration.dataDirectory.value_or(defaultDataDirectory());
+    std::filesystem::path dataDirectory =
+        configuration.dataDirectory.value_or(foundation::Paths::dataDirectory());
     std::shared_ptr<Service> service = configuration.service;
     if (!service) {
         service = std::make_shared<HttpService>(configuration);
     }
     auto installation = Installation::load(dataDirectory);
     if (!installation) {
-        foundation::Console::print("backend client: no current installation: " + installation.error().message);
+        foundation::Console::print("backend client: no current installation: " +
+                                   installation.error().message);
     }
     s.service = std::move(service);
     s.installation = installation ? *installation : nullptr;

@@ -16,8 +16,8 @@ struct ClientConfiguration {
     std::string clientKey;
     std::string server; // absolute http(s) URL whose path ends in '/', e.g. "https://host/1/"
 
-    // Where the current installation's ids are kept. None: $WALLPAPERS_DATA_DIR, else the user's XDG data
-    // folder ("$XDG_DATA_HOME/wallpapers" or "~/.local/share/wallpapers").
+    // Where the current installation's ids are kept. None: the application's data folder
+    // (foundation::Paths::dataDirectory).
     std::optional<std::filesystem::path> dataDirectory;
 
     double connectTimeoutSeconds = 10.0;

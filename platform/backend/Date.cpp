@@ -47,8 +47,9 @@ std::string formatIsoDate(Date date)
     auto ms = inDay - h - m - s;
     char buffer[40];
     std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02d:%02d:%02d.%03dZ", static_cast<int>(ymd.year()),
-                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()), static_cast<int>(h.count()),
-                  static_cast<int>(m.count()), static_cast<int>(s.count()), static_cast<int>(ms.count()));
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
+                  static_cast<int>(h.count()), static_cast<int>(m.count()), static_cast<int>(s.count()),
+                  static_cast<int>(ms.count()));
     return buffer;
 }
 
@@ -85,8 +86,8 @@ std::optional<Date> parseIsoDate(std::string_view text)
         int sign = text[at] == '-' ? -1 : 1;
         ++at;
         int oh = 0, om = 0;
-        if (!readDigits(text, at, 2, oh) || !expect(text, at, ':') || !readDigits(text, at, 2, om) || oh > 23 ||
-            om > 59) {
+        if (!readDigits(text, at, 2, oh) || !expect(text, at, ':') || !readDigits(text, at, 2, om) ||
+            oh > 23 || om > 59) {
             return std::nullopt;
         }
         offsetMinutes = sign * (oh * 60 + om);

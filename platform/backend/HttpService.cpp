@@ -87,7 +87,10 @@ Error serverError(const std::string& route, long status, const std::string& body
     return Error{Error::Kind::Server, code, std::move(message)};
 }
 
-std::string describeFile(const File& file) { return "file \"" + file.name() + "\" (GET)"; }
+std::string describeFile(const File& file)
+{
+    return "file \"" + file.name() + "\" (GET)";
+}
 
 } // namespace
 
@@ -99,7 +102,10 @@ HttpService::HttpService(const ClientConfiguration& configuration, unsigned thre
     serverOrigin_ = originOf(configuration_.server);
 }
 
-HttpService::~HttpService() { stopping_ = true; }
+HttpService::~HttpService()
+{
+    stopping_ = true;
+}
 
 bool HttpService::sameOriginAsServer(const std::string& url) const
 {
@@ -109,8 +115,8 @@ bool HttpService::sameOriginAsServer(const std::string& url) const
 HttpService::Reply HttpService::perform(const Request& request) const
 {
     using Clock = std::chrono::steady_clock;
-    const auto deadline =
-        Clock::now() + std::chrono::milliseconds(static_cast<long long>(configuration_.timeoutSeconds * 1000.0));
+    const auto deadline = Clock::now() + std::chrono::milliseconds(
+                                             static_cast<long long>(configuration_.timeoutSeconds * 1000.0));
     auto fail = [&](Error::Kind kind, const std::string& reason, int code = 0) {
         Reply reply;
         reply.error = Error{kind, code, request.route + ": " + reason};
@@ -124,9 +130,11 @@ HttpService::Reply HttpService::perform(const Request& request) const
         if (stopping_) {
             return fail(Error::Kind::Transport, "the backend client was shut down");
         }
-        auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        auto remaining =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (remaining <= 0) {
-            return fail(Error::Kind::Timeout, "timed out after " + std::to_string(configuration_.timeoutSeconds) + " s");
+            return fail(Error::Kind::Timeout,
+                        "timed out after " + std::to_string(configuration_.timeoutSeconds) + " s");
         }
         std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
         if (!curl) {
@@ -165,7 +173,8 @@ HttpService::Reply HttpService::perform(const Request& request) const
         curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(remaining));
         curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, configuration_.lowSpeedBytesPerSecond);
         curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(configuration_.lowSpeedSeconds + 0.5));
-        curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(configuration_.maxResponseBytes));
+        curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE,
+                         static_cast<curl_off_t>(configuration_.maxResponseBytes));
         curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, writeBody);
         curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
         curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
@@ -186,8 +195,9 @@ HttpService::Reply HttpService::perform(const Request& request) const
         if (result != CURLE_OK) {
             std::string reason = errorText[0] ? errorText : curl_easy_strerror(result);
             if (sink.exceeded || result == CURLE_FILESIZE_EXCEEDED) {
-                return fail(Error::Kind::TooLarge,
-                            "the response is larger than " + std::to_string(configuration_.maxResponseBytes) + " bytes");
+                return fail(Error::Kind::TooLarge, "the response is larger than " +
+                                                       std::to_string(configuration_.maxResponseBytes) +
+                                                       " bytes");
             }
             if (result == CURLE_OPERATION_TIMEDOUT) {
                 return fail(Error::Kind::Timeout, reason);
@@ -237,11 +247,13 @@ void HttpService::findObjects(QueryRequest request, std::function<void(QueryResp
     if (!request.order.empty()) {
         parameters += "order=";
         for (std::size_t i = 0; i < request.order.size(); ++i) {
-            parameters += (i ? "," : "") + std::string(request.order[i].descending ? "-" : "") + request.order[i].key;
+            parameters +=
+                (i ? "," : "") + std::string(request.order[i].descending ? "-" : "") + request.order[i].key;
         }
     }
     if (request.limit) {
-        parameters += (parameters.empty() ? "" : "&") + std::string("limit=") + std::to_string(*request.limit);
+        parameters +=
+            (parameters.empty() ? "" : "&") + std::string("limit=") + std::to_string(*request.limit);
     }
     Request http{"GET", configuration_.server + path + (parameters.empty() ? "" : "?" + parameters),
                  "query on \"" + request.className + "\" (GET " + path + ")", std::nullopt};
@@ -253,7 +265,8 @@ void HttpService::findObjects(QueryRequest request, std::function<void(QueryResp
         } else if (auto records = wire::parseQueryResponse(className, reply.body)) {
             response.objects = std::move(*records);
         } else {
-            response.error = Error{Error::Kind::InvalidResponse, 0, http.route + ": " + records.error().message};
+            response.error =
+                Error{Error::Kind::InvalidResponse, 0, http.route + ": " + records.error().message};
         }
         done(std::move(response));
     });
@@ -277,9 +290,10 @@ void HttpService::saveObject(ObjectRecord record, std::function<void(SaveRespons
     }
     if (problem) {
         // Answered on a worker too, so that no caller sees `done` inside this call.
-        pool_.async([done = std::move(done), error = Error{Error::Kind::InvalidRequest, 0, route + ": " + *problem}] {
-            done(SaveResponse{error, {}, {}, {}});
-        });
+        pool_.async(
+            [done = std::move(done), error = Error{Error::Kind::InvalidRequest, 0, route + ": " + *problem}] {
+                done(SaveResponse{error, {}, {}, {}});
+            });
         return;
     }
     Request http{method, configuration_.server + path, route, json->dump()};
@@ -291,7 +305,8 @@ void HttpService::saveObject(ObjectRecord record, std::function<void(SaveRespons
         } else if (auto parsed = wire::parseSaveResponse(reply.body, creating)) {
             response = std::move(*parsed);
         } else {
-            response.error = Error{Error::Kind::InvalidResponse, 0, http.route + ": " + parsed.error().message};
+            response.error =
+                Error{Error::Kind::InvalidResponse, 0, http.route + ": " + parsed.error().message};
         }
         done(std::move(response));
     });
@@ -302,9 +317,12 @@ void HttpService::saveInstallation(InstallationRecord record, std::function<void
     const bool creating = !record.objectId;
     if (!creating && !wire::isValidObjectId(*record.objectId)) {
         pool_.async([done = std::move(done)] {
-            done(SaveResponse{Error{Error::Kind::InvalidRequest, 0,
-                                    "saving the installation: the kept object id is not letters, digits, '-' and '_'"},
-                              {}, {}, {}});
+            done(SaveResponse{
+                Error{Error::Kind::InvalidRequest, 0,
+                      "saving the installation: the kept object id is not letters, digits, '-' and '_'"},
+                {},
+                {},
+                {}});
         });
         return;
     }
@@ -320,7 +338,8 @@ void HttpService::saveInstallation(InstallationRecord record, std::function<void
         } else if (auto parsed = wire::parseSaveResponse(reply.body, creating)) {
             response = std::move(*parsed);
         } else {
-            response.error = Error{Error::Kind::InvalidResponse, 0, http.route + ": " + parsed.error().message};
+            response.error =
+                Error{Error::Kind::InvalidResponse, 0, http.route + ": " + parsed.error().message};
         }
         done(std::move(response));
     });
@@ -331,7 +350,8 @@ void HttpService::fetchFile(File file, std::function<void(FileResponse)> done)
     Request http{"GET", file.url(), describeFile(file), std::nullopt};
     if (file.url().empty()) {
         pool_.async([done = std::move(done), route = http.route] {
-            done(FileResponse{std::nullopt, Error{Error::Kind::InvalidRequest, 0, route + ": the file has no URL"}});
+            done(FileResponse{std::nullopt,
+                              Error{Error::Kind::InvalidRequest, 0, route + ": the file has no URL"}});
         });
         return;
     }

@@ -7,7 +7,10 @@
 
 namespace backend {
 
-Error InMemoryService::scriptedError() { return Error{Error::Kind::Server, 1, "scripted failure"}; }
+Error InMemoryService::scriptedError()
+{
+    return Error{Error::Kind::Server, 1, "scripted failure"};
+}
 
 std::string InMemoryService::nextId()
 {
@@ -191,8 +194,9 @@ void InMemoryService::saveObject(ObjectRecord record, std::function<void(SaveRes
             auto found = std::find_if(stored.begin(), stored.end(),
                                       [&](const ObjectRecord& r) { return r.objectId == record.objectId; });
             if (found == stored.end()) {
-                response.error = Error{Error::Kind::Server, 101,
-                                       "updating \"" + record.className + "\" " + *record.objectId + ": object not found"};
+                response.error =
+                    Error{Error::Kind::Server, 101,
+                          "updating \"" + record.className + "\" " + *record.objectId + ": object not found"};
             } else {
                 for (auto& [key, value] : record.values) {
                     found->values.insert_or_assign(key, value);
@@ -225,8 +229,8 @@ void InMemoryService::saveInstallation(InstallationRecord record, std::function<
             found->second = record;
             response.updatedAt = now();
         } else {
-            response.error =
-                Error{Error::Kind::Server, 101, "updating installation " + *record.objectId + ": object not found"};
+            response.error = Error{Error::Kind::Server, 101,
+                                   "updating installation " + *record.objectId + ": object not found"};
         }
     }
     done(std::move(response));

@@ -64,7 +64,7 @@ private:
     mutable std::mutex mutex_;
     std::uint64_t counter_ = 0;
     std::map<std::string, std::vector<ObjectRecord>> classes_;
-    std::map<std::string, std::vector<std::uint8_t>> files_; // by URL
+    std::map<std::string, std::vector<std::uint8_t>> files_;  // by URL
     std::map<std::string, InstallationRecord> installations_; // by object id
     std::deque<Scripted> queryScript_, saveScript_, fetchScript_;
     std::vector<QueryRequest> queries_;

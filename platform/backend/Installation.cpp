@@ -85,15 +85,18 @@ Installation::Installation(std::filesystem::path file, std::string installationI
 {
 }
 
-std::shared_ptr<Installation> Installation::current() { return Client::currentInstallation(); }
+std::shared_ptr<Installation> Installation::current()
+{
+    return Client::currentInstallation();
+}
 
 foundation::Result<std::shared_ptr<Installation>> Installation::load(const std::filesystem::path& folder)
 {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error) {
-        return foundation::Result<std::shared_ptr<Installation>>::failure("cannot create the data folder " +
-                                                                         folder.string() + ": " + error.message());
+        return foundation::Result<std::shared_ptr<Installation>>::failure(
+            "cannot create the data folder " + folder.string() + ": " + error.message());
     }
     std::filesystem::path file = folder / fileName;
     if (std::filesystem::exists(file, error)) {
@@ -102,7 +105,8 @@ foundation::Result<std::shared_ptr<Installation>> Installation::load(const std::
         contents << in.rdbuf();
         auto json = nlohmann::json::parse(contents.str(), nullptr, false);
         bool usable = !in.bad() && json.is_object() && json.contains("installationId") &&
-                      json["installationId"].is_string() && !json["installationId"].get<std::string>().empty() &&
+                      json["installationId"].is_string() &&
+                      !json["installationId"].get<std::string>().empty() &&
                       (!json.contains("objectId") || json["objectId"].is_string());
         if (usable) {
             std::optional<std::string> objectId;
@@ -122,7 +126,8 @@ foundation::Result<std::shared_ptr<Installation>> Installation::load(const std::
         foundation::Console::print("backend client: " + file.string() + " was unreadable; kept as " +
                                    aside.string() + " and a new installation was made");
     }
-    auto installation = std::shared_ptr<Installation>(new Installation(file, newInstallationId(), std::nullopt));
+    auto installation =
+        std::shared_ptr<Installation>(new Installation(file, newInstallationId(), std::nullopt));
     if (auto status = installation->keep(); !status) {
         return foundation::Result<std::shared_ptr<Installation>>::failure(status.error().message);
     }
@@ -168,7 +173,8 @@ void Installation::startSave()
 {
     auto service = Client::service();
     if (!service) {
-        lastSaveError_ = Error{Error::Kind::NotInitialized, 0, "saving the installation: the backend client is not initialized"};
+        lastSaveError_ = Error{Error::Kind::NotInitialized, 0,
+                               "saving the installation: the backend client is not initialized"};
         return;
     }
     saving_ = true;

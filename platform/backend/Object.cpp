@@ -37,7 +37,10 @@ void Object::set(const std::string& key, Value value)
     record_->values.insert_or_assign(key, std::move(value));
 }
 
-void Object::remove(const std::string& key) { record_->values.erase(key); }
+void Object::remove(const std::string& key)
+{
+    record_->values.erase(key);
+}
 
 std::vector<std::string> Object::keys() const
 {

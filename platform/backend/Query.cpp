@@ -5,7 +5,10 @@
 
 namespace backend {
 
-Query::Query(std::string className) { request_.className = std::move(className); }
+Query::Query(std::string className)
+{
+    request_.className = std::move(className);
+}
 
 Query& Query::orderByAscending(std::string key)
 {
@@ -66,7 +69,8 @@ void Query::findObjectsInBackground(FindCompletion completion) const
     }
     for (const SortKey& key : request_.order) {
         if (!isValidClassName(key.key)) {
-            fail(Error::Kind::InvalidRequest, "the sort key \"" + key.key + "\" is not letters, digits and '_'");
+            fail(Error::Kind::InvalidRequest,
+                 "the sort key \"" + key.key + "\" is not letters, digits and '_'");
             return;
         }
     }

@@ -14,7 +14,8 @@ namespace backend {
 // A query on one class: sort keys in priority order and an optional result limit.
 class Query {
 public:
-    using FindCompletion = std::function<void(std::optional<std::vector<Object>> objects, std::optional<Error> error)>;
+    using FindCompletion =
+        std::function<void(std::optional<std::vector<Object>> objects, std::optional<Error> error)>;
 
     explicit Query(std::string className);
 

@@ -46,7 +46,7 @@ struct FileResponse {
 // The installation record as it goes on the wire.
 struct InstallationRecord {
     std::string installationId;
-    std::optional<std::string> objectId; // none: create; otherwise update
+    std::optional<std::string> objectId;    // none: create; otherwise update
     std::optional<std::string> deviceToken; // lowercase hex
     std::vector<std::string> channels;
     std::string deviceType;

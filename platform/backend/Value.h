@@ -28,8 +28,8 @@ public:
     Value(std::string text) : storage_(std::move(text)) {}
     Value(const char* text) : storage_(std::string(text)) {}
     template <std::integral T>
-        requires(!std::same_as<T, bool> && !std::same_as<T, char>)
-    Value(T integer) : storage_(static_cast<std::int64_t>(integer))
+    requires(!std::same_as<T, bool> && !std::same_as<T, char>) Value(T integer)
+        : storage_(static_cast<std::int64_t>(integer))
     {
     }
     Value(double number) : storage_(number) {}

@@ -10,16 +10,20 @@ int rank(const Value& value)
 {
     switch (value.kind()) {
     case Value::Kind::Integer:
-    case Value::Kind::Number: return 0;
-    case Value::Kind::Text: return 1;
-    case Value::Kind::Boolean: return 2;
-    case Value::Kind::Date: return 3;
-    default: return 4;
+    case Value::Kind::Number:
+        return 0;
+    case Value::Kind::Text:
+        return 1;
+    case Value::Kind::Boolean:
+        return 2;
+    case Value::Kind::Date:
+        return 3;
+    default:
+        return 4;
     }
 }
 
-template <typename T>
-int threeWay(const T& a, const T& b)
+template <typename T> int threeWay(const T& a, const T& b)
 {
     return a < b ? -1 : (b < a ? 1 : 0);
 }
@@ -41,10 +45,14 @@ int compareValues(const Value& a, const Value& b)
             double y = b.isInteger() ? static_cast<double>(*b.asInteger()) : *b.asNumber();
             return threeWay(x, y);
         }
-    case 1: return threeWay(*a.asText(), *b.asText());
-    case 2: return threeWay(*a.asBoolean(), *b.asBoolean());
-    case 3: return threeWay(*a.asDate(), *b.asDate());
-    default: return 0;
+    case 1:
+        return threeWay(*a.asText(), *b.asText());
+    case 2:
+        return threeWay(*a.asBoolean(), *b.asBoolean());
+    case 3:
+        return threeWay(*a.asDate(), *b.asDate());
+    default:
+        return 0;
     }
 }
 

@@ -9,8 +9,7 @@ namespace {
 
 using Json = nlohmann::json;
 
-template <typename T>
-foundation::Result<T> failure(std::string message)
+template <typename T> foundation::Result<T> failure(std::string message)
 {
     return foundation::Result<T>::failure(std::move(message));
 }
@@ -18,15 +17,23 @@ foundation::Result<T> failure(std::string message)
 const char* jsonKindName(const Json& json)
 {
     switch (json.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::object: return "an object";
-    case Json::value_t::array: return "an array";
-    case Json::value_t::string: return "text";
-    case Json::value_t::boolean: return "a boolean";
+    case Json::value_t::null:
+        return "null";
+    case Json::value_t::object:
+        return "an object";
+    case Json::value_t::array:
+        return "an array";
+    case Json::value_t::string:
+        return "text";
+    case Json::value_t::boolean:
+        return "a boolean";
     case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "an integer";
-    case Json::value_t::number_float: return "a number";
-    default: return "an unknown value";
+    case Json::value_t::number_unsigned:
+        return "an integer";
+    case Json::value_t::number_float:
+        return "a number";
+    default:
+        return "an unknown value";
     }
 }
 
@@ -64,10 +71,14 @@ foundation::Result<Value> readValue(const Json& json, int depth)
         return failure<Value>("values are nested more than " + std::to_string(maxDepth) + " deep");
     }
     switch (json.type()) {
-    case Json::value_t::null: return Value();
-    case Json::value_t::string: return Value(json.get<std::string>());
-    case Json::value_t::boolean: return Value(json.get<bool>());
-    case Json::value_t::number_integer: return Value(json.get<std::int64_t>());
+    case Json::value_t::null:
+        return Value();
+    case Json::value_t::string:
+        return Value(json.get<std::string>());
+    case Json::value_t::boolean:
+        return Value(json.get<bool>());
+    case Json::value_t::number_integer:
+        return Value(json.get<std::int64_t>());
     case Json::value_t::number_unsigned: {
         auto n = json.get<std::uint64_t>();
         if (n > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
@@ -75,7 +86,8 @@ foundation::Result<Value> readValue(const Json& json, int depth)
         }
         return Value(static_cast<std::int64_t>(n));
     }
-    case Json::value_t::number_float: return Value(json.get<double>());
+    case Json::value_t::number_float:
+        return Value(json.get<double>());
     case Json::value_t::array: {
         List list;
         list.reserve(json.size());
@@ -105,7 +117,8 @@ foundation::Result<Value> readValue(const Json& json, int depth)
         }
         return Value(std::move(map));
     }
-    default: return failure<Value>(std::string("unexpected ") + jsonKindName(json));
+    default:
+        return failure<Value>(std::string("unexpected ") + jsonKindName(json));
     }
 }
 
@@ -115,9 +128,12 @@ foundation::Result<Json> writeValue(const Value& value, int depth)
         return failure<Json>("values are nested more than " + std::to_string(maxDepth) + " deep");
     }
     switch (value.kind()) {
-    case Value::Kind::Null: return Json(nullptr);
-    case Value::Kind::Text: return Json(*value.asText());
-    case Value::Kind::Integer: return Json(*value.asInteger());
+    case Value::Kind::Null:
+        return Json(nullptr);
+    case Value::Kind::Text:
+        return Json(*value.asText());
+    case Value::Kind::Integer:
+        return Json(*value.asInteger());
     case Value::Kind::Number: {
         double n = *value.asNumber();
         if (!std::isfinite(n)) {
@@ -125,12 +141,14 @@ foundation::Result<Json> writeValue(const Value& value, int depth)
         }
         return Json(n);
     }
-    case Value::Kind::Boolean: return Json(*value.asBoolean());
+    case Value::Kind::Boolean:
+        return Json(*value.asBoolean());
     case Value::Kind::File: {
         File file = *value.asFile();
         return Json{{"type", "file"}, {"name", file.name()}, {"url", file.url()}};
     }
-    case Value::Kind::Date: return Json{{"type", "date"}, {"iso", formatIsoDate(*value.asDate())}};
+    case Value::Kind::Date:
+        return Json{{"type", "date"}, {"iso", formatIsoDate(*value.asDate())}};
     case Value::Kind::List: {
         Json array = Json::array();
         for (const Value& item : *value.listPointer()) {
@@ -191,7 +209,8 @@ bool isValidObjectId(std::string_view id)
         return false;
     }
     for (char c : id) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                  c == '-';
         if (!ok) {
             return false;
         }
@@ -199,9 +218,15 @@ bool isValidObjectId(std::string_view id)
     return true;
 }
 
-foundation::Result<Value> valueFromJson(const Json& json) { return readValue(json, 0); }
+foundation::Result<Value> valueFromJson(const Json& json)
+{
+    return readValue(json, 0);
+}
 
-foundation::Result<Json> valueToJson(const Value& value) { return writeValue(value, 0); }
+foundation::Result<Json> valueToJson(const Value& value)
+{
+    return writeValue(value, 0);
+}
 
 Json aclToJson(const ACL& acl)
 {
@@ -306,7 +331,8 @@ foundation::Result<ObjectRecord> recordFromJson(const std::string& className, co
     return record;
 }
 
-foundation::Result<std::vector<ObjectRecord>> parseQueryResponse(const std::string& className, std::string_view body)
+foundation::Result<std::vector<ObjectRecord>> parseQueryResponse(const std::string& className,
+                                                                 std::string_view body)
 {
     using Records = std::vector<ObjectRecord>;
     auto json = parseJson(body);
@@ -336,7 +362,8 @@ foundation::Result<SaveResponse> parseSaveResponse(std::string_view body, bool c
         return failure<SaveResponse>(json.error().message);
     }
     if (!json->is_object()) {
-        return failure<SaveResponse>(std::string("the response is ") + jsonKindName(*json) + ", not an object");
+        return failure<SaveResponse>(std::string("the response is ") + jsonKindName(*json) +
+                                     ", not an object");
     }
     SaveResponse response;
     if (auto id = json->find("objectId"); id != json->end()) {

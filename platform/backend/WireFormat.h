@@ -40,7 +40,7 @@ foundation::Result<nlohmann::json> recordToJson(const ObjectRecord& record);
 foundation::Result<ObjectRecord> recordFromJson(const std::string& className, const nlohmann::json& json);
 
 foundation::Result<std::vector<ObjectRecord>> parseQueryResponse(const std::string& className,
-                                                                  std::string_view body);
+                                                                 std::string_view body);
 // 201 {"objectId", "createdAt"} or 200 {"updatedAt"}; `creating` says which is required.
 foundation::Result<SaveResponse> parseSaveResponse(std::string_view body, bool creating);
 

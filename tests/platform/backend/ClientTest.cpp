@@ -1,4 +1,5 @@
 #include "platform/backend/Client.h"
+
 #include "platform/backend/File.h"
 #include "platform/backend/Installation.h"
 #include "platform/backend/Object.h"
@@ -14,8 +15,11 @@ namespace {
 ClientConfiguration::Builder validBuilder(const std::filesystem::path& folder)
 {
     ClientConfiguration::Builder builder;
-    builder.applicationId("app").clientKey("key").server("https://example.test/1/").dataDirectory(folder).service(
-        std::make_shared<InMemoryService>());
+    builder.applicationId("app")
+        .clientKey("key")
+        .server("https://example.test/1/")
+        .dataDirectory(folder)
+        .service(std::make_shared<InMemoryService>());
     return builder;
 }
 
@@ -48,7 +52,8 @@ TEST_F(ClientTest, RefusesUnusableConfigurations)
         {"no client key", [](ClientConfiguration& c) { c.clientKey.clear(); }, "client key"},
         {"relative URL", [](ClientConfiguration& c) { c.server = "/1/"; }, "absolute"},
         {"ftp URL", [](ClientConfiguration& c) { c.server = "ftp://example.test/1/"; }, "http or https"},
-        {"path without slash", [](ClientConfiguration& c) { c.server = "https://example.test/1"; }, "ending in '/'"},
+        {"path without slash", [](ClientConfiguration& c) { c.server = "https://example.test/1"; },
+         "ending in '/'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

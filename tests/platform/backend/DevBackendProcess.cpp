@@ -31,7 +31,8 @@ std::optional<std::filesystem::path> DevBackendProcess::binary()
     return std::nullopt;
 }
 
-std::unique_ptr<DevBackendProcess> DevBackendProcess::start(const std::filesystem::path& dataDirectory, bool seed)
+std::unique_ptr<DevBackendProcess> DevBackendProcess::start(const std::filesystem::path& dataDirectory,
+                                                            bool seed)
 {
     auto program = binary();
     if (!program) {
@@ -41,9 +42,9 @@ std::unique_ptr<DevBackendProcess> DevBackendProcess::start(const std::filesyste
     if (::pipe2(out, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
-    std::vector<std::string> arguments{program->string(), "--port",     "0",          "--data",
-                                       dataDirectory.string(), "--app-id", applicationId, "--client-key",
-                                       clientKey};
+    std::vector<std::string> arguments{
+        program->string(), "--port",       "0",      "--data", dataDirectory.string(), "--app-id",
+        applicationId,     "--client-key", clientKey};
     if (seed) {
         arguments.push_back("--seed");
     }
@@ -76,7 +77,8 @@ std::unique_ptr<DevBackendProcess> DevBackendProcess::start(const std::filesyste
     static const std::regex urlPattern(R"((https?://[^\s]+/1/))");
     std::smatch match;
     while (!std::regex_search(printed, match, urlPattern)) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                          std::chrono::steady_clock::now());
         pollfd fd{out[0], POLLIN, 0};
         if (left.count() <= 0 || ::poll(&fd, 1, static_cast<int>(left.count())) <= 0) {
             ::close(out[0]);
@@ -86,7 +88,8 @@ std::unique_ptr<DevBackendProcess> DevBackendProcess::start(const std::filesyste
         ssize_t n = ::read(out[0], buffer, sizeof buffer);
         if (n <= 0) {
             ::close(out[0]);
-            throw std::runtime_error("dev-backend ended before printing its URL: " + printed + "; see " + log);
+            throw std::runtime_error("dev-backend ended before printing its URL: " + printed + "; see " +
+                                     log);
         }
         printed.append(buffer, static_cast<std::size_t>(n));
     }

@@ -153,7 +153,8 @@ TEST_F(DevBackendTest, EveryValueKindRoundTrips)
                              [&](const Object& o) { return o.objectId() == object.objectId(); });
     ASSERT_NE(mine, found.objects->end());
     for (const auto& [key, value] : values) {
-        EXPECT_EQ(mine->get(key), value) << key << ": " << (mine->get(key) ? mine->get(key)->description() : "absent");
+        EXPECT_EQ(mine->get(key), value)
+            << key << ": " << (mine->get(key) ? mine->get(key)->description() : "absent");
     }
     EXPECT_EQ(mine->acl(), readable);
     EXPECT_TRUE(mine->createdAt());

@@ -65,7 +65,8 @@ TEST_F(HttpClientTest, QuerySendsCredentialsOrderAndLimitAndMapsEveryKind)
     }]})";
     start([&](const LoopbackServer::Request&) { return Answer::json(200, results); });
 
-    auto found = testing::findAndWait(Query("Data").orderByDescending("order").addAscendingOrder("name").limit(2000));
+    auto found =
+        testing::findAndWait(Query("Data").orderByDescending("order").addAscendingOrder("name").limit(2000));
     EXPECT_TRUE(found.onMainThread);
     EXPECT_FALSE(found.ranInsideCall);
     ASSERT_FALSE(found.error) << found.error->message;
@@ -187,7 +188,8 @@ TEST_F(HttpClientTest, BadAnswersBecomeErrors)
         const char* says;
     } cases[] = {
         {"garbage body", Answer::json(200, "<html>not json"), Error::Kind::InvalidResponse, "not valid JSON"},
-        {"results not a list", Answer::json(200, R"({"results": 5})"), Error::Kind::InvalidResponse, "results"},
+        {"results not a list", Answer::json(200, R"({"results": 5})"), Error::Kind::InvalidResponse,
+         "results"},
         {"top level list", Answer::json(200, R"([1, 2])"), Error::Kind::InvalidResponse, "results"},
         {"object without id", Answer::json(200, R"({"results": [{"objectId": "a"}, {"order": 1}]})"),
          Error::Kind::InvalidResponse, "result 1"},
@@ -197,30 +199,35 @@ TEST_F(HttpClientTest, BadAnswersBecomeErrors)
          Error::Kind::InvalidResponse, "\"f\""},
         {"bad date", Answer::json(200, R"({"results": [{"objectId": "a", "createdAt": "yesterday"}]})"),
          Error::Kind::InvalidResponse, "createdAt"},
-        {"integer out of range", Answer::json(200, R"({"results": [{"objectId": "a", "n": 18446744073709551615}]})"),
+        {"integer out of range",
+         Answer::json(200, R"({"results": [{"objectId": "a", "n": 18446744073709551615}]})"),
          Error::Kind::InvalidResponse, "out of range"},
         {"error JSON", Answer::json(401, R"({"code": 101, "error": "unauthorized"})"), Error::Kind::Server,
          "HTTP 401: unauthorized (code 101)"},
         {"error without JSON", Answer::json(500, "oops"), Error::Kind::Server, "HTTP 500"},
         {"declared too large", Answer::raw("HTTP/1.1 200 OK\r\nContent-Length: 10000000\r\n\r\n{"),
          Error::Kind::TooLarge, "larger than 65536 bytes"},
-        {"endless body", [&] {
+        {"endless body",
+         [&] {
              Answer a = Answer::raw(endlessHead);
              a.endlessChunk = 4096;
              return a;
          }(),
          Error::Kind::TooLarge, "larger than 65536 bytes"},
         {"silence", Answer::silence(), Error::Kind::Timeout, ""},
-        {"stall after headers", [] {
+        {"stall after headers",
+         [] {
              Answer a = Answer::raw("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"res");
              a.stall = true;
              return a;
          }(),
          Error::Kind::Timeout, ""},
         {"hang up", Answer::hangUp(), Error::Kind::Transport, ""},
-        {"endless redirects", Answer::raw("HTTP/1.1 302 Found\r\nLocation: /1/classes/Data\r\nContent-Length: 0\r\n\r\n"),
+        {"endless redirects",
+         Answer::raw("HTTP/1.1 302 Found\r\nLocation: /1/classes/Data\r\nContent-Length: 0\r\n\r\n"),
          Error::Kind::Transport, "more than 3 redirects"},
-        {"redirect to ftp", Answer::raw("HTTP/1.1 302 Found\r\nLocation: ftp://127.0.0.1/x\r\nContent-Length: 0\r\n\r\n"),
+        {"redirect to ftp",
+         Answer::raw("HTTP/1.1 302 Found\r\nLocation: ftp://127.0.0.1/x\r\nContent-Length: 0\r\n\r\n"),
          Error::Kind::Transport, "not http or https"},
     };
     const Answer* current = nullptr;
@@ -233,7 +240,8 @@ TEST_F(HttpClientTest, BadAnswersBecomeErrors)
         EXPECT_FALSE(found.objects);
         ASSERT_TRUE(found.error);
         EXPECT_EQ(found.error->kind, c.kind) << found.error->message;
-        EXPECT_EQ(found.error->message.rfind("query on \"Data\" (GET classes/Data): ", 0), 0u) << found.error->message;
+        EXPECT_EQ(found.error->message.rfind("query on \"Data\" (GET classes/Data): ", 0), 0u)
+            << found.error->message;
         EXPECT_NE(found.error->message.find(c.says), std::string::npos) << found.error->message;
         EXPECT_EQ(found.error->message.find(key), std::string::npos);
         EXPECT_EQ(found.error->message.find(appId), std::string::npos);
@@ -251,7 +259,8 @@ TEST_F(HttpClientTest, SaveErrorsNameTheRouteButNotTheFeedback)
     EXPECT_FALSE(saved.success);
     ASSERT_TRUE(saved.error);
     EXPECT_EQ(saved.error->code, 111);
-    EXPECT_EQ(saved.error->message, "saving a \"Feedback\" object (POST classes/Feedback): HTTP 400: invalid field (code 111)");
+    EXPECT_EQ(saved.error->message,
+              "saving a \"Feedback\" object (POST classes/Feedback): HTTP 400: invalid field (code 111)");
     EXPECT_FALSE(feedback.objectId());
 }
 
@@ -304,10 +313,11 @@ TEST_F(HttpClientTest, NoServerListening)
 TEST_F(HttpClientTest, ShuttingDownAbortsTransfersUnderWay)
 {
     // The handler wakes the main queue so that the wait below sees the request arrive.
-    server_ = std::make_unique<LoopbackServer>([queue = dispatch::MainQueue::currentShared()](const LoopbackServer::Request&) {
-        queue->async([] {});
-        return Answer::silence();
-    });
+    server_ = std::make_unique<LoopbackServer>(
+        [queue = dispatch::MainQueue::currentShared()](const LoopbackServer::Request&) {
+            queue->async([] {});
+            return Answer::silence();
+        });
     ClientConfiguration patient = configurationFor(server_->baseURL());
     patient.timeoutSeconds = 60;
     patient.lowSpeedSeconds = 60;

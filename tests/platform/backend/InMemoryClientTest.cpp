@@ -104,9 +104,11 @@ TEST_F(InMemoryClientTest, MissingValuesSortLastInEitherDirection)
             orders.push_back(object.get("order") ? object.get("order")->description() : "absent");
         }
         if (descending) {
-            EXPECT_EQ(orders, (std::vector<std::string>{"integer 3", "integer 2", "number 1.5", "absent", "null"}));
+            EXPECT_EQ(orders,
+                      (std::vector<std::string>{"integer 3", "integer 2", "number 1.5", "absent", "null"}));
         } else {
-            EXPECT_EQ(orders, (std::vector<std::string>{"number 1.5", "integer 2", "integer 3", "absent", "null"}));
+            EXPECT_EQ(orders,
+                      (std::vector<std::string>{"number 1.5", "integer 2", "integer 3", "absent", "null"}));
         }
     }
 }
@@ -133,7 +135,8 @@ TEST_F(InMemoryClientTest, ScriptedQueryAnswers)
 
 TEST_F(InMemoryClientTest, BadQueriesFailWithoutReachingTheService)
 {
-    for (Query query : {Query("Da/ta"), Query(""), Query("Data").limit(-1), Query("Data").orderByAscending("a,b")}) {
+    for (Query query :
+         {Query("Da/ta"), Query(""), Query("Data").limit(-1), Query("Data").orderByAscending("a,b")}) {
         auto found = find(query);
         EXPECT_FALSE(found.objects);
         ASSERT_TRUE(found.error);

@@ -1,5 +1,6 @@
-#include "platform/backend/Client.h"
 #include "platform/backend/Installation.h"
+
+#include "platform/backend/Client.h"
 #include "platform/backend/ScopedTestClient.h"
 #include "platform/foundation/Console.h"
 #include "tests/support/TestSupport.h"

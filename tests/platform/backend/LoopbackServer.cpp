@@ -72,8 +72,8 @@ LoopbackServer::Answer LoopbackServer::Answer::json(int status, const std::strin
 {
     Answer answer;
     answer.bytes = "HTTP/1.1 " + std::to_string(status) + " Status\r\nContent-Type: application/json\r\n" +
-                   "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n" + extraHeaders +
-                   "\r\n" + body;
+                   "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n" +
+                   extraHeaders + "\r\n" + body;
     return answer;
 }
 

@@ -20,7 +20,7 @@ class LoopbackServer {
 public:
     struct Request {
         std::string method;
-        std::string target; // path and query
+        std::string target;                         // path and query
         std::map<std::string, std::string> headers; // names lowercased
         std::string body;
         std::string header(const std::string& name) const;

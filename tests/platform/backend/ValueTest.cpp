@@ -50,7 +50,8 @@ TEST(ValueTest, IntegerAndNumberAreDifferentValues)
 {
     EXPECT_NE(Value(3), Value(3.0));
     EXPECT_NE(Value(1), Value(true));
-    EXPECT_EQ(Value(Map{{"a", Value(List{Value(1), Value()})}}), Value(Map{{"a", Value(List{Value(1), Value()})}}));
+    EXPECT_EQ(Value(Map{{"a", Value(List{Value(1), Value()})}}),
+              Value(Map{{"a", Value(List{Value(1), Value()})}}));
 }
 
 TEST(ValueTest, IsoDatesRoundTripAndRejectMalformedText)
@@ -60,8 +61,9 @@ TEST(ValueTest, IsoDatesRoundTripAndRejectMalformedText)
     EXPECT_EQ(parseIsoDate("2024-03-01T01:00:00+02:00"), parseIsoDate("2024-02-29T23:00:00Z"));
     EXPECT_EQ(parseIsoDate("1970-01-01T00:00:00Z")->time_since_epoch().count(), 0);
     EXPECT_EQ(parseIsoDate("2024-01-01T00:00:00.5Z"), parseIsoDate("2024-01-01T00:00:00.500Z"));
-    for (const char* bad : {"", "2024-02-30T00:00:00Z", "2024-01-01", "2024-01-01T00:00:00", "2024-01-01T24:00:00Z",
-                            "2024-01-01T00:00:00.Z", "2024-01-01T00:00:00Zjunk", "x024-01-01T00:00:00Z"}) {
+    for (const char* bad :
+         {"", "2024-02-30T00:00:00Z", "2024-01-01", "2024-01-01T00:00:00", "2024-01-01T24:00:00Z",
+          "2024-01-01T00:00:00.Z", "2024-01-01T00:00:00Zjunk", "x024-01-01T00:00:00Z"}) {
         EXPECT_FALSE(parseIsoDate(bad).has_value()) << bad;
     }
 }

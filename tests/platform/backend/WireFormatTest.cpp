@@ -86,13 +86,15 @@ TEST(WireFormatTest, AccessControlLists)
 
 TEST(WireFormatTest, SaveAndErrorAnswers)
 {
-    auto created = wire::parseSaveResponse(R"({"objectId": "a1", "createdAt": "2024-01-01T00:00:00Z"})", true);
+    auto created =
+        wire::parseSaveResponse(R"({"objectId": "a1", "createdAt": "2024-01-01T00:00:00Z"})", true);
     ASSERT_TRUE(created);
     EXPECT_EQ(created->objectId, "a1");
     EXPECT_EQ(created->createdAt, parseIsoDate("2024-01-01T00:00:00Z"));
     EXPECT_TRUE(wire::parseSaveResponse(R"({"updatedAt": "2024-01-01T00:00:00Z"})", false));
-    for (const char* bad : {R"({"createdAt": "2024-01-01T00:00:00Z"})", R"({"objectId": 5})",
-                            R"({"objectId": "a/b"})", R"("a1")", "", R"({"objectId": "a", "createdAt": 7})"}) {
+    for (const char* bad :
+         {R"({"createdAt": "2024-01-01T00:00:00Z"})", R"({"objectId": 5})", R"({"objectId": "a/b"})",
+          R"("a1")", "", R"({"objectId": "a", "createdAt": 7})"}) {
         EXPECT_FALSE(wire::parseSaveResponse(bad, true)) << bad;
     }
 
