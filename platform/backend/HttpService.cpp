@@ -3,6 +3,7 @@
 #include "platform/backend/WireFormat.h"
 
 #include <chrono>
+#include <cmath>
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
@@ -134,7 +135,8 @@ HttpService::Reply HttpService::perform(const Request& request) const
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (remaining <= 0) {
             return fail(Error::Kind::Timeout,
-                        "timed out after " + std::to_string(configuration_.timeoutSeconds) + " s");
+                        "timed out after " +
+                            std::to_string(std::lround(configuration_.timeoutSeconds * 1000)) + " ms");
         }
         std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
         if (!curl) {
