@@ -1,6 +1,7 @@
 #include "platform/services/UrlOpener.h"
 
 #include "platform/services/DesktopUrlOpener.h"
+#include "platform/ui/Application.h"
 
 #include <mutex>
 
@@ -24,10 +25,22 @@ std::shared_ptr<UrlOpener> UrlOpener::current()
 
 std::shared_ptr<UrlOpener> UrlOpener::setCurrent(std::shared_ptr<UrlOpener> opener)
 {
-    std::lock_guard lock(currentMutex);
-    auto previous = std::move(currentOpener);
-    currentOpener = std::move(opener);
+    std::shared_ptr<UrlOpener> previous;
+    {
+        std::lock_guard lock(currentMutex);
+        previous = std::move(currentOpener);
+        currentOpener = std::move(opener);
+    }
+    install();
     return previous;
+}
+
+void UrlOpener::install()
+{
+    // The current opener is looked up at each call, so replacing it needs no new installation.
+    ui::Application::setURLHandlers(ui::Application::URLHandlers{
+        [](const std::string& url, Completion completion) { current()->openURL(url, std::move(completion)); },
+        [](const std::string& url) { return current()->canOpenURL(url); }});
 }
 
 } // namespace services

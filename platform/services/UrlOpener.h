@@ -6,8 +6,9 @@
 
 namespace services {
 
-// Hands URLs to the desktop. The application object routes its openURL through the current opener;
-// tests install a RecordingUrlOpener instead of the DesktopUrlOpener.
+// Hands URLs to the desktop. The application object routes its openURL and canOpenURL through the
+// current opener once `install` has run (setCurrent installs too); tests install a RecordingUrlOpener
+// instead of the DesktopUrlOpener.
 class UrlOpener {
 public:
     // Whether the URL was opened; always called on the main queue, never before openURL returns.
@@ -21,6 +22,9 @@ public:
     // The process-wide opener; the first use makes a DesktopUrlOpener. Returns the one replaced.
     static std::shared_ptr<UrlOpener> current();
     static std::shared_ptr<UrlOpener> setCurrent(std::shared_ptr<UrlOpener> opener);
+
+    // Makes the application object open URLs through the current opener (the program entry calls it).
+    static void install();
 };
 
 } // namespace services

@@ -150,3 +150,34 @@ TEST(DesktopUrlOpener, FailuresReportFalse)
 }
 
 } // namespace
+
+#include "platform/ui/Application.h"
+
+namespace {
+
+TEST(ApplicationOpenURL, RoutesThroughTheCurrentOpenerAndAnswersOnTheMainQueue)
+{
+    testsupport::VirtualMainQueue main;
+    auto recorder = std::make_shared<services::RecordingUrlOpener>();
+    auto previous = services::UrlOpener::setCurrent(recorder);
+    auto& application = ui::Application::shared();
+
+    std::vector<bool> answers;
+    for (const char* text : {"https://example.com/terms", "javascript:alert(1)", "photos-redirect://"}) {
+        application.openURL(*foundation::URL::create(text), {}, [&](bool success) {
+            EXPECT_TRUE(main.queue().isMainThread());
+            answers.push_back(success);
+        });
+    }
+    application.openURL(*foundation::URL::create("https://example.com/a"), {}, nullptr);
+    main.runUntilIdle();
+
+    EXPECT_EQ(answers, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(recorder->openedURLs(),
+              (std::vector<std::string>{"https://example.com/terms", "photos-redirect://", "https://example.com/a"}));
+    EXPECT_TRUE(application.canOpenURL(*foundation::URL::create("mailto:a@b.example")));
+    EXPECT_FALSE(application.canOpenURL(*foundation::URL::create("file:///etc/passwd")));
+    services::UrlOpener::setCurrent(previous);
+}
+
+} // namespace
