@@ -37,6 +37,8 @@ void ScrollView::setContentOffset(graphics::Point offset)
         return;
     }
     setBounds({offset, b.size});
+    // Content that tiles itself (a collection view) lays out again for what is now visible.
+    setNeedsLayout();
     if (auto d = delegate()) {
         d->scrollViewDidScroll(*this);
     }

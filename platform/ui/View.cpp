@@ -1,5 +1,7 @@
 #include "platform/ui/View.h"
 
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/ImageContext.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Constraint.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -698,6 +700,21 @@ void View::clearHierarchyNeedsDisplay()
 }
 
 void View::draw(graphics::GraphicsContext&, graphics::Rect) {}
+
+void View::drawRect(graphics::Rect rect)
+{
+    if (auto current = graphics::currentContext()) {
+        draw(*current, rect);
+        return;
+    }
+    auto bitmap = graphics::Bitmap::create(1, 1);
+    if (!bitmap) {
+        return;
+    }
+    if (auto scratch = graphics::GraphicsContext::create(*bitmap, 1, true)) {
+        draw(*scratch, rect);
+    }
+}
 
 bool View::drawViewHierarchy(graphics::Rect rect, bool afterScreenUpdates)
 {

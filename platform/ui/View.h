@@ -195,6 +195,9 @@ public:
 
     // Called by the renderer with this view's context current (also on the image-context stack).
     void drawRect(graphics::GraphicsContext& context, graphics::Rect rect) { draw(context, rect); }
+    // A direct call, as code outside the display pass makes it: draws into the current context of the
+    // image-context stack; with none, the drawing goes nowhere (the stack stays empty for `draw`).
+    void drawRect(graphics::Rect rect);
     // Draws this view and its subviews, as they look now, into the current context of the image-context
     // stack, scaled into `rect`. With `afterScreenUpdates` pending layout is done first. False when there
     // is no current context.

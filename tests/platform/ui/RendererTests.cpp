@@ -244,3 +244,20 @@ TEST(ViewRenderer, DrawViewHierarchyIntoAnImageContext)
     expectColor(*image, 0, 0, Color::rgb(0, 1, 0), "top left");
     expectColor(*image, 7, 3, Color::rgb(0, 1, 0), "bottom right");
 }
+
+// Code may call a view's draw directly: it then draws into whatever context is current, or nowhere.
+TEST(ViewRenderer, DirectDrawUsesTheCurrentContextOrNone)
+{
+    auto view = std::make_shared<CurrentContextView>(graphics::Rect{0, 0, 8, 8});
+    view->drawRect(view->bounds());
+    EXPECT_FALSE(view->sawContext);
+    EXPECT_EQ(graphics::currentContext(), nullptr);
+
+    graphics::beginImageContext({8, 8}, false, 1);
+    view->drawRect(view->bounds());
+    auto image = graphics::imageFromCurrentContext();
+    graphics::endImageContext();
+    EXPECT_TRUE(view->sawContext);
+    expectColor(*image, 1, 1, Color::rgb(0, 1, 0), "drawn into the current context");
+    expectColor(*image, 6, 6, Color::clearColor(), "nothing else");
+}
