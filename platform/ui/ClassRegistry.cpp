@@ -1,7 +1,10 @@
 #include "platform/ui/ClassRegistry.h"
 
+#include "platform/ui/PlatformClasses.h"
+
 #include <cstdlib>
 #include <cxxabi.h>
+#include <mutex>
 #include <set>
 
 namespace ui {
@@ -120,6 +123,35 @@ std::vector<std::string> ClassInfo::eventNames() const
 std::vector<std::string> ClassInfo::connectionNames() const
 {
     return collect(this, &ClassInfo::connections_);
+}
+
+namespace {
+
+std::mutex sharedMutex;
+std::shared_ptr<ClassRegistry> sharedRegistry;
+
+} // namespace
+
+std::shared_ptr<ClassRegistry> ClassRegistry::sharedPointer()
+{
+    std::lock_guard lock(sharedMutex);
+    if (!sharedRegistry) {
+        sharedRegistry = std::make_shared<ClassRegistry>();
+        registerPlatformClasses(*sharedRegistry);
+    }
+    return sharedRegistry;
+}
+
+ClassRegistry& ClassRegistry::shared()
+{
+    return *sharedPointer();
+}
+
+std::shared_ptr<ClassRegistry> ClassRegistry::setShared(std::shared_ptr<ClassRegistry> registry)
+{
+    std::lock_guard lock(sharedMutex);
+    std::swap(sharedRegistry, registry);
+    return registry;
 }
 
 const ClassInfo* ClassRegistry::find(std::string_view name) const

@@ -48,9 +48,6 @@ using PrototypeSetter = std::function<void(Responder& host, const std::string& r
 
 class ClassInfo;
 
-// "ui::Button" rather than the compiler's mangled name, for messages.
-std::string readableTypeName(const std::type_info& type);
-
 // A C++ type that a class may or may not derive from (see 4. above).
 struct TypeRequirement {
     std::string typeName;
@@ -268,6 +265,13 @@ public:
     ClassRegistry() = default;
     ClassRegistry(const ClassRegistry&) = delete;
     ClassRegistry& operator=(const ClassRegistry&) = delete;
+
+    // The process-wide registry that the application's registration fills and its interface loader
+    // reads. The first use creates one holding the platform's classes (registerPlatformClasses).
+    // Replaceable (tests).
+    static ClassRegistry& shared();
+    static std::shared_ptr<ClassRegistry> sharedPointer();
+    static std::shared_ptr<ClassRegistry> setShared(std::shared_ptr<ClassRegistry> registry);
 
     // Registers class C under `name`, derived from the registered class `baseName` ("" for none).
     // A duplicate name or an unknown base is a programmer mistake (std::logic_error).

@@ -322,6 +322,10 @@ InterfaceLoader::InterfaceLoader(std::shared_ptr<const ClassRegistry> registry,
 std::shared_ptr<InterfaceLoader> InterfaceLoader::current()
 {
     std::lock_guard lock(currentMutex);
+    if (!currentLoader) {
+        currentLoader = std::make_shared<InterfaceLoader>(ClassRegistry::sharedPointer(),
+                                                          foundation::Bundle::main().resourcesDirectory());
+    }
     return currentLoader;
 }
 

@@ -26,7 +26,8 @@ class InterfaceLoader {
 public:
     InterfaceLoader(std::shared_ptr<const ClassRegistry> registry, std::filesystem::path resourcesDirectory);
 
-    // The loader that screens made with a nib name use. Replaceable; null until set.
+    // The loader that screens made with a nib name use. Replaceable; when none is set, the first use
+    // makes one over the shared class registry and the main bundle's resources folder.
     static std::shared_ptr<InterfaceLoader> current();
     static std::shared_ptr<InterfaceLoader> setCurrent(std::shared_ptr<InterfaceLoader> loader);
 

@@ -6,6 +6,7 @@
 #include "platform/ui/View.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace ui {
 
@@ -186,8 +187,11 @@ void NavigationController::replaceTop(std::shared_ptr<ViewController> from, std:
         return;
     }
 
-    const auto content = contentFrame();
+    std::optional<TransitionSetup> setup;
+    setup.emplace(*this);
+    // Loading first: the new screen's load hook may change the container (its bar, its look).
     auto toView = to->view();
+    const auto content = contentFrame();
     auto fromView = from ? from->viewIfLoaded() : nullptr;
     if (fromView && fromView->superview() != container) {
         fromView = nullptr;
@@ -221,6 +225,7 @@ void NavigationController::replaceTop(std::shared_ptr<ViewController> from, std:
         });
     }
 
+    setup.reset();
     runTransition(animated, pushDuration, [weakSelf, from, to, fromView, visible, leaving = std::move(leaving)] {
         auto self = weakSelf.lock();
         if (fromView && self && fromView->superview() == self->viewIfLoaded()) {

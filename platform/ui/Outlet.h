@@ -7,6 +7,9 @@
 
 namespace ui {
 
+// "ui::Button" rather than the compiler's mangled name (defined with the class registry).
+std::string readableTypeName(const std::type_info& type);
+
 // A weak reference to a control, set by an interface description. The view hierarchy owns the
 // control; the outlet only finds it. Using an outlet that was never connected (or whose control went
 // away) is a fault of the interface description, reported by a clear exception rather than a crash.
@@ -43,7 +46,7 @@ private:
     {
         auto object = object_.lock();
         if (!object) {
-            throw std::logic_error(std::string("outlet of type ") + typeid(T).name() + " is not connected");
+            throw std::logic_error("an outlet of type " + readableTypeName(typeid(T)) + " is not connected");
         }
         return object;
     }

@@ -3,6 +3,8 @@
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ClassRegistry.h"
+#include "platform/ui/CollectionView.h"
+#include "platform/ui/CollectionViewCell.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
@@ -199,6 +201,20 @@ void registerViews(ClassRegistry& registry)
                 on ? indicator.startAnimating() : indicator.stopAnimating();
             });
         });
+
+    registry.addView<CollectionView>("CollectionView")
+        .enumProperty("scrollDirection", &CollectionView::setScrollDirection,
+                      {{"vertical", ScrollDirection::vertical}, {"horizontal", ScrollDirection::horizontal}})
+        .property("pagingEnabled", &CollectionView::setPagingEnabled)
+        .property("scrollEnabled", &CollectionView::setScrollEnabled)
+        .property("itemSize", &CollectionView::setItemSize)
+        .property("minimumLineSpacing", &CollectionView::setMinimumLineSpacing)
+        .property("minimumInteritemSpacing", &CollectionView::setMinimumInteritemSpacing)
+        .connection<CollectionViewDataSource>("dataSource", &CollectionView::setDataSource,
+                                              "ui::CollectionViewDataSource")
+        .connection<CollectionViewDelegate>("delegate", &CollectionView::setDelegate, "ui::CollectionViewDelegate")
+        .prototypes(&CollectionView::registerPrototype);
+    registry.addView<CollectionViewCell>("CollectionViewCell");
 
     registry.addView<NavigationBar>("NavigationBar")
         .property("translucent", &NavigationBar::setTranslucent)

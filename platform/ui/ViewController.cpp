@@ -13,6 +13,7 @@
 #include "platform/ui/Window.h"
 
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 namespace ui {
@@ -65,12 +66,7 @@ void ViewController::loadViewIfNeeded()
     if (scene_ && scene_->view) {
         setView(scene_->view->instantiate(shared_from_this()));
     } else if (!nibName_.empty()) {
-        auto loader = InterfaceLoader::current();
-        if (!loader) {
-            throw std::runtime_error("cannot load the nib \"" + nibName_ + "\" of " + className() +
-                                     ": no interface loader is installed");
-        }
-        auto nib = loader->nib(nibName_);
+        auto nib = InterfaceLoader::current()->nib(nibName_);
         if (!nib) {
             foundation::Console::print("could not load the nib \"" + nibName_ + "\": " + nib.error().message);
             throw std::runtime_error(nib.error().message);
@@ -189,11 +185,37 @@ void ViewController::showInWindow(const std::shared_ptr<Window>& window)
 
 // ---- transitions
 
+ViewController::TransitionSetup::TransitionSetup(ViewController& controller)
+    : controller_(controller), previous_(controller.settingUpTransition_)
+{
+    controller_.settingUpTransition_ = true;
+}
+
+ViewController::TransitionSetup::~TransitionSetup()
+{
+    controller_.settingUpTransition_ = previous_;
+}
+
+void ViewController::runDeferred()
+{
+    auto deferred = std::move(deferred_);
+    deferred_.clear();
+    for (auto& step : deferred) {
+        step();
+    }
+}
+
 void ViewController::runTransition(bool animated, double duration, std::function<void()> finish)
 {
     finishTransitions();
     auto transition = std::make_shared<Transition>();
-    transition->finish = std::move(finish);
+    std::weak_ptr<ViewController> weakSelf = weak_from_this();
+    transition->finish = [weakSelf, finish = std::move(finish)] {
+        finish();
+        if (auto self = weakSelf.lock()) {
+            self->runDeferred();
+        }
+    };
     if (!animated) {
         transition->run();
         return;
@@ -262,6 +284,15 @@ void ViewController::present(std::shared_ptr<ViewController> controller, bool an
         return;
     }
     auto context = presentationContext();
+    if (context->settingUpTransition_) {
+        std::weak_ptr<ViewController> weakContext = context;
+        context->deferred_.push_back([weakContext, controller, animated, completion = std::move(completion)] {
+            if (auto later = weakContext.lock()) {
+                later->present(controller, animated, completion);
+            }
+        });
+        return;
+    }
     context->finishTransitions();
     if (controller == context || controller->parent() || controller->presenting_.lock()) {
         foundation::Console::print("Attempt to present " + controller->className() + " which is already on screen");
@@ -276,6 +307,8 @@ void ViewController::present(std::shared_ptr<ViewController> controller, bool an
     context->presented_ = controller;
     controller->presenting_ = context;
     controller->beingPresented_ = true;
+    std::optional<TransitionSetup> setup;
+    setup.emplace(*context);
     auto presentedView = controller->view();
     controller->presentationWindow_.reset();
     if (auto window = context->window()) {
@@ -299,6 +332,8 @@ void ViewController::present(std::shared_ptr<ViewController> controller, bool an
         presentedView->setFrame(bounds.offsetBy(0, bounds.height()));
         View::animate(presentationDuration, 0, animationCurveEaseInOut, [&] { presentedView->setFrame(bounds); });
     }
+
+    setup.reset();
 
     std::weak_ptr<ViewController> weakContext = context;
     std::weak_ptr<ViewController> weakPresented = controller;
@@ -354,6 +389,8 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
 
     presented->beingDismissed_ = true;
     restorePresenter = restorePresenter && presented->presenterHidden_;
+    std::optional<TransitionSetup> setup;
+    setup.emplace(*this);
     if (restorePresenter && view_) {
         if (auto window = presented->presentationWindow_.lock(); window && !view_->superview()) {
             const auto& siblings = window->subviews();
@@ -373,6 +410,8 @@ void ViewController::dismissPresented(bool animated, std::function<void()> compl
         View::animate(presentationDuration, 0, animationCurveEaseInOut,
                       [&] { presented->view_->setFrame(bounds.offsetBy(0, bounds.height())); });
     }
+
+    setup.reset();
 
     std::weak_ptr<ViewController> weakSelf = weak_from_this();
     runTransition(animated, presentationDuration,

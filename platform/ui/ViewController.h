@@ -132,9 +132,25 @@ protected:
     virtual void childTitleDidChange(ViewController& child) { (void)child; }
 
     // Runs `finish` now, or after `duration` on the main queue when animated; `finishTransitions`
-    // or a later transition of the same screen runs it early. `finish` runs once.
+    // or a later transition of the same screen runs it early. `finish` runs once; presentations
+    // asked for while the transition was being set up follow it.
     void runTransition(bool animated, double duration, std::function<void()> finish);
     bool isTransitioning() const;
+
+    // Marks the part of a transition in which views load and appearance calls begin. A presentation
+    // asked for meanwhile (say, from the `viewDidLoad` of a screen being pushed) waits until the
+    // transition has finished, so that the appearance calls stay in pairs and in order.
+    class TransitionSetup {
+    public:
+        explicit TransitionSetup(ViewController& controller);
+        ~TransitionSetup();
+        TransitionSetup(const TransitionSetup&) = delete;
+        TransitionSetup& operator=(const TransitionSetup&) = delete;
+
+    private:
+        ViewController& controller_;
+        bool previous_;
+    };
 
 private:
     friend class Storyboard;
@@ -146,6 +162,7 @@ private:
     // The outermost container: the screen that presents for this one.
     std::shared_ptr<ViewController> presentationContext();
     void performSegue(const SegueDescription& segue, const std::shared_ptr<Responder>& sender);
+    void runDeferred();
     void close(bool animated);
     // `restorePresenter` false: the presenter goes too, so it does not come back on screen.
     void dismissPresented(bool animated, std::function<void()> completion, bool restorePresenter = true);
@@ -176,6 +193,8 @@ private:
     AppearanceState appearance_ = AppearanceState::disappeared;
     bool appearanceAnimated_ = false;
     std::shared_ptr<Transition> transition_;
+    bool settingUpTransition_ = false;
+    std::vector<std::function<void()>> deferred_;
 };
 
 } // namespace ui

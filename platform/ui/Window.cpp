@@ -68,13 +68,15 @@ bool Window::sendTouch(TouchPhase phase, graphics::Point location)
         if (!hit) {
             return false;
         }
-        touch_ = std::make_shared<Touch>(std::static_pointer_cast<Window>(shared_from_this()), hit, location, now);
+        touch_ =
+            std::make_shared<Touch>(std::static_pointer_cast<Window>(shared_from_this()), hit, location, now);
         touchView_ = hit;
         touchCancelledInView_ = false;
         recognizers_.clear();
         for (auto view = hit; view; view = view->superview()) {
             for (const auto& recognizer : view->gestureRecognizers()) {
-                if (!recognizer->isEnabled() || (recognizer->yieldsToControls() && tapBelongsToView(hit, *view))) {
+                if (!recognizer->isEnabled() ||
+                    (recognizer->yieldsToControls() && tapBelongsToView(hit, *view))) {
                     continue;
                 }
                 recognizer->reset();
@@ -110,15 +112,24 @@ void Window::deliver(TouchPhase phase)
 
     for (const auto& recognizer : recognizers) {
         const auto before = recognizer->state();
-        if (before == GestureState::failed || before == GestureState::cancelled || before == GestureState::ended) {
+        if (before == GestureState::failed || before == GestureState::cancelled ||
+            before == GestureState::ended) {
             continue;
         }
         switch (phase) {
-        case TouchPhase::began: recognizer->touchesBegan(touches, event); break;
+        case TouchPhase::began:
+            recognizer->touchesBegan(touches, event);
+            break;
         case TouchPhase::moved:
-        case TouchPhase::stationary: recognizer->touchesMoved(touches, event); break;
-        case TouchPhase::ended: recognizer->touchesEnded(touches, event); break;
-        case TouchPhase::cancelled: recognizer->touchesCancelled(touches, event); break;
+        case TouchPhase::stationary:
+            recognizer->touchesMoved(touches, event);
+            break;
+        case TouchPhase::ended:
+            recognizer->touchesEnded(touches, event);
+            break;
+        case TouchPhase::cancelled:
+            recognizer->touchesCancelled(touches, event);
+            break;
         }
         const auto after = recognizer->state();
         const bool recognized = before == GestureState::possible &&
@@ -134,11 +145,19 @@ void Window::deliver(TouchPhase phase)
 
     if (!touchCancelledInView_) {
         switch (phase) {
-        case TouchPhase::began: view->touchesBegan(touches, event); break;
+        case TouchPhase::began:
+            view->touchesBegan(touches, event);
+            break;
         case TouchPhase::moved:
-        case TouchPhase::stationary: view->touchesMoved(touches, event); break;
-        case TouchPhase::ended: view->touchesEnded(touches, event); break;
-        case TouchPhase::cancelled: view->touchesCancelled(touches, event); break;
+        case TouchPhase::stationary:
+            view->touchesMoved(touches, event);
+            break;
+        case TouchPhase::ended:
+            view->touchesEnded(touches, event);
+            break;
+        case TouchPhase::cancelled:
+            view->touchesCancelled(touches, event);
+            break;
         }
     }
     if (phase == TouchPhase::ended || phase == TouchPhase::cancelled) {

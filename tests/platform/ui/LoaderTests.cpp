@@ -481,3 +481,22 @@ INSTANTIATE_TEST_SUITE_P(
                    {"View takes no prototypes"}},
         BrokenCase{"notJson", R"({"owner": "LoginViewController", "view": )", {"not valid JSON"}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+TEST(ClassRegistryTest, TheSharedRegistryStartsWithThePlatformClassesAndRefusesDuplicates)
+{
+    auto previous = ui::ClassRegistry::setShared(nullptr);
+    auto& shared = ui::ClassRegistry::shared();
+    for (const char* name : {"View", "Button", "CustomButton", "Label", "TextField", "NavigationController"}) {
+        EXPECT_NE(shared.find(name), nullptr) << name;
+    }
+    const auto* button = shared.find("CustomButton");
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isSubclassOf(*shared.find("Control")));
+    EXPECT_NE(button->property("alpha"), nullptr);
+    EXPECT_EQ(button->property("text"), nullptr);
+
+    EXPECT_THROW(shared.addView<ui::View>("Label"), std::logic_error);
+    EXPECT_THROW(shared.addView<CellHost>("Host", "NoSuchBase"), std::logic_error);
+    EXPECT_THROW(shared.addView<CellHost>("Host", "ViewController"), std::logic_error);
+    ui::ClassRegistry::setShared(previous);
+}

@@ -265,3 +265,45 @@ TEST(NavigationBarTest, AnEmptyBackgroundImageAndShadowImageLeaveTheBarTranspare
         EXPECT_NEAR(image->colorAt(10, 9).alpha, c.emptyImages ? 0.0 : 1.0, 0.01);
     }
 }
+
+// A screen that presents another one from its load hook, as a screen asked to open a composer at once.
+class PresentingOnLoadController : public BarHidingController {
+public:
+    using BarHidingController::BarHidingController;
+    std::shared_ptr<ui::ViewController> onLoad;
+    void viewDidLoad() override
+    {
+        BarHidingController::viewDidLoad();
+        present(onLoad, true);
+    }
+};
+
+TEST(NavigationControllerTest, APresentationAskedForWhileAScreenIsPushedFollowsThePush)
+{
+    testsupport::VirtualMainQueue queue;
+    auto log = makeLog();
+    auto gallery = std::make_shared<BarHidingController>("G", log);
+    auto navigation = ui::NavigationController::create(gallery);
+    navigation->showInWindow(ui::Window::create(ui::ScreenProfile::phone().bounds()));
+    auto settings = std::make_shared<PresentingOnLoadController>("S", log);
+    auto composer = std::make_shared<RecordingController>("M", log);
+    settings->onLoad = composer;
+    log->clear();
+
+    navigation->pushViewController(settings, true);
+    queue.runUntilIdle();
+    EXPECT_EQ(*log, (Strings{"S.viewDidLoad", "G.viewWillDisappear(animated)", "S.viewWillAppear(animated)",
+                             "G.viewDidDisappear(animated)", "S.viewDidAppear(animated)", "M.viewDidLoad",
+                             "S.viewWillDisappear(animated)", "M.viewWillAppear(animated)",
+                             "S.viewDidDisappear(animated)", "M.viewDidAppear(animated)"}));
+    EXPECT_EQ(settings->presentedViewController(), composer);
+
+    composer->dismiss(true);
+    queue.runUntilIdle();
+    EXPECT_TRUE(navigation->isNavigationBarHidden());
+    navigation->popViewController(true);
+    queue.runUntilIdle();
+    EXPECT_EQ(navigation->topViewController(), gallery);
+    EXPECT_TRUE(navigation->isNavigationBarHidden());
+    EXPECT_EQ(gallery->appearanceState(), ui::AppearanceState::appeared);
+}
