@@ -107,6 +107,7 @@ struct ParityCase {
     bool flipped;
     unsigned options;
     bool onBackground;
+    bool clipped = true; // unclipped on a fresh context, every pixel is written without blending
 };
 
 class FastAndGenericParity : public ::testing::TestWithParam<ParityCase> {};
@@ -115,9 +116,9 @@ class FastAndGenericParity : public ::testing::TestWithParam<ParityCase> {};
 TEST_P(FastAndGenericParity, SamePixelsWithinTolerance)
 {
     const ParityCase c = GetParam();
-    const Size size{7, 5};
+    const Size size{13, 5};
     const double scale = 3;
-    auto mask = makeImage(21, 15, scale, [](int x, int y) {
+    auto mask = makeImage(39, 15, scale, [](int x, int y) {
         return Color::rgb(0.3, 0.6, 0.9, ((x * 37 + y * 11) % 256) / 255.0);
     });
     auto gradient = Gradient::create({red.withAlpha(0.8), green, blue.withAlpha(0.4)});
@@ -128,23 +129,25 @@ TEST_P(FastAndGenericParity, SamePixelsWithinTolerance)
         context->setFastPathsEnabled(fast == 1);
         if (c.onBackground) {
             context->setFillColor(Color::rgb(0.1, 0.5, 0.2, 0.7));
-            context->fillRect({0, 0, 7, 5});
+            context->fillRect({0, 0, 13, 5});
         }
         if (c.flipped) {
             context->translate(0, size.height);
             context->scale(1, -1);
         }
-        context->clipToRect({1, 1, 5, 4});
-        context->clipToMask({0, 0, 7, 5}, *mask);
+        if (c.clipped) {
+            context->clipToRect({1, 1, 5, 4});
+        }
+        context->clipToMask({0, 0, 13, 5}, *mask);
         const Point start = c.vertical ? Point{0, 1.1} : Point{1.4, 0};
-        const Point end = c.vertical ? Point{0, 3.9} : Point{5.6, 0};
+        const Point end = c.vertical ? Point{0, 3.9} : Point{11.6, 0};
         context->drawLinearGradient(*gradient, start, end, c.options);
         EXPECT_EQ(context->fastPathDraws(), fast);
         images[fast] = imageFromCurrentContext();
         endImageContext();
     }
     for (int y = 0; y < 15; ++y) {
-        for (int x = 0; x < 21; ++x) {
+        for (int x = 0; x < 39; ++x) {
             ASSERT_TRUE(pixelNear(*images[1], x, y, images[0]->colorAt(x, y), 2.5 / 255))
                 << "vertical " << c.vertical << " flipped " << c.flipped << " options " << c.options;
         }
@@ -154,7 +157,9 @@ TEST_P(FastAndGenericParity, SamePixelsWithinTolerance)
 INSTANTIATE_TEST_SUITE_P(Cases, FastAndGenericParity,
                          ::testing::Values(ParityCase{true, false, 0, false}, ParityCase{true, true, 2, false},
                                            ParityCase{true, true, 1, true}, ParityCase{false, false, 0, true},
-                                           ParityCase{false, true, 3, false}, ParityCase{false, false, 2, true}));
+                                           ParityCase{false, true, 3, false}, ParityCase{false, false, 2, true},
+                                           ParityCase{true, true, 0, false, false},
+                                           ParityCase{false, false, 1, false, false}));
 
 TEST(GradientFastPath, DiagonalOrScaledMaskTakesTheGenericPath)
 {
