@@ -5,7 +5,8 @@
 #include <map>
 
 LayoutConstraints anchor(ui::View& view, std::optional<ui::LayoutYAxisAnchor> top,
-                         std::optional<ui::LayoutXAxisAnchor> left, std::optional<ui::LayoutYAxisAnchor> bottom,
+                         std::optional<ui::LayoutXAxisAnchor> left,
+                         std::optional<ui::LayoutYAxisAnchor> bottom,
                          std::optional<ui::LayoutXAxisAnchor> right, double paddingTop, double paddingLeft,
                          double paddingBottom, double paddingRight, double width, double height)
 {
@@ -39,8 +40,8 @@ LayoutConstraints anchor(ui::View& view, std::optional<ui::LayoutYAxisAnchor> to
 void anchor(ui::View& view, const AnchorArguments& a)
 {
     view.setTranslatesAutoresizingMaskIntoConstraints(false);
-    anchor(view, a.top, a.left, a.bottom, a.right, a.paddingTop, a.paddingLeft, a.paddingBottom, a.paddingRight,
-           a.width, a.height);
+    anchor(view, a.top, a.left, a.bottom, a.right, a.paddingTop, a.paddingLeft, a.paddingBottom,
+           a.paddingRight, a.width, a.height);
 }
 
 void centerXInSuperview(ui::View& view, double constant)

@@ -34,7 +34,8 @@ struct AnchorArguments {
 // that order, and returns them. Throws ui::ConstraintError when an anchor's view shares no ancestor
 // with `view`.
 LayoutConstraints anchor(ui::View& view, std::optional<ui::LayoutYAxisAnchor> top,
-                         std::optional<ui::LayoutXAxisAnchor> left, std::optional<ui::LayoutYAxisAnchor> bottom,
+                         std::optional<ui::LayoutXAxisAnchor> left,
+                         std::optional<ui::LayoutYAxisAnchor> bottom,
                          std::optional<ui::LayoutXAxisAnchor> right, double paddingTop, double paddingLeft,
                          double paddingBottom, double paddingRight, double width, double height);
 

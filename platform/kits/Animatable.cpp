@@ -45,21 +45,34 @@ void Animatable::run(ui::View& view, std::function<void()> completion)
     const double dy = frame.height() * force_;
     auto slideFrom = [&](double offsetX, double offsetY) {
         view.setFrame(frame.offsetBy(offsetX, offsetY));
-        ui::View::animate(duration_, delay_, ui::animationCurveEaseOut, [&] { view.setFrame(frame); }, done);
+        ui::View::animate(
+            duration_, delay_, ui::animationCurveEaseOut, [&] { view.setFrame(frame); }, done);
     };
     switch (animationType_) {
-    case AnimationType::none: done(true); return;
+    case AnimationType::none:
+        done(true);
+        return;
     case AnimationType::fadeIn:
         view.setAlpha(0);
-        ui::View::animate(duration_, delay_, ui::animationCurveEaseInOut, [&] { view.setAlpha(1); }, done);
+        ui::View::animate(
+            duration_, delay_, ui::animationCurveEaseInOut, [&] { view.setAlpha(1); }, done);
         return;
     case AnimationType::fadeOut:
-        ui::View::animate(duration_, delay_, ui::animationCurveEaseInOut, [&] { view.setAlpha(0); }, done);
+        ui::View::animate(
+            duration_, delay_, ui::animationCurveEaseInOut, [&] { view.setAlpha(0); }, done);
         return;
-    case AnimationType::slideInLeft: slideFrom(-dx, 0); return;
-    case AnimationType::slideInRight: slideFrom(dx, 0); return;
-    case AnimationType::slideInUp: slideFrom(0, dy); return;
-    case AnimationType::slideInDown: slideFrom(0, -dy); return;
+    case AnimationType::slideInLeft:
+        slideFrom(-dx, 0);
+        return;
+    case AnimationType::slideInRight:
+        slideFrom(dx, 0);
+        return;
+    case AnimationType::slideInUp:
+        slideFrom(0, dy);
+        return;
+    case AnimationType::slideInDown:
+        slideFrom(0, -dy);
+        return;
     case AnimationType::shake: {
         std::vector<graphics::Rect> frames;
         for (int i = 0; i < shakeSwings; ++i) {
@@ -91,8 +104,8 @@ void Animatable::keyframes(ui::View& view, std::vector<graphics::Rect> frames, d
         std::function<void()> completion;
         std::size_t next = 0;
     };
-    auto chain = std::make_shared<Chain>(Chain{view.weak_from_this(), std::move(frames), stepDuration,
-                                               std::move(completion)});
+    auto chain = std::make_shared<Chain>(
+        Chain{view.weak_from_this(), std::move(frames), stepDuration, std::move(completion)});
     struct Step {
         static void run(const std::shared_ptr<Chain>& chain, double delay)
         {
@@ -104,8 +117,9 @@ void Animatable::keyframes(ui::View& view, std::vector<graphics::Rect> frames, d
                 return;
             }
             const auto frame = chain->frames[chain->next++];
-            ui::View::animate(chain->stepDuration, delay, ui::animationCurveEaseInOut,
-                              [&] { target->setFrame(frame); }, [chain](bool) { run(chain, 0); });
+            ui::View::animate(
+                chain->stepDuration, delay, ui::animationCurveEaseInOut, [&] { target->setFrame(frame); },
+                [chain](bool) { run(chain, 0); });
         }
     };
     Step::run(chain, delay_);

@@ -15,7 +15,17 @@ class View;
 namespace kits {
 
 // Entrance and attention animations an interface description can ask a view for.
-enum class AnimationType { none, fadeIn, fadeOut, slideInLeft, slideInRight, slideInUp, slideInDown, shake, pop };
+enum class AnimationType {
+    none,
+    fadeIn,
+    fadeOut,
+    slideInLeft,
+    slideInRight,
+    slideInUp,
+    slideInDown,
+    shake,
+    pop
+};
 
 enum class MaskType { none, circle };
 

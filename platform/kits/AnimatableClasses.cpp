@@ -9,11 +9,10 @@ namespace kits {
 
 namespace {
 
-template <typename C, typename V>
-auto animatableSetter(void (Animatable::*setter)(V))
+template <typename C, typename V> auto animatableSetter(void (Animatable::*setter)(V))
 {
-    return [setter](const ui::Json& json, const ui::PropertyContext& context)
-               -> foundation::Result<std::function<void(C&)>> {
+    return [setter](const ui::Json& json,
+                    const ui::PropertyContext& context) -> foundation::Result<std::function<void(C&)>> {
         auto value = ui::PropertyDecoder<std::remove_cvref_t<V>>::decode(json, context);
         if (!value) {
             return value.error();
@@ -25,26 +24,29 @@ auto animatableSetter(void (Animatable::*setter)(V))
 template <typename C, typename E>
 auto animatableEnum(void (Animatable::*setter)(E), std::vector<std::pair<std::string, E>> names)
 {
-    return [setter, names = std::move(names)](const ui::Json& json,
-                                              const ui::PropertyContext&) -> foundation::Result<std::function<void(C&)>> {
-        auto value = ui::decodeEnumeration(json, names);
-        if (!value) {
-            return value.error();
-        }
-        return std::function<void(C&)>([setter, v = *value](C& view) { (view.animatable().*setter)(v); });
-    };
+    return
+        [setter, names = std::move(names)](
+            const ui::Json& json, const ui::PropertyContext&) -> foundation::Result<std::function<void(C&)>> {
+            auto value = ui::decodeEnumeration(json, names);
+            if (!value) {
+                return value.error();
+            }
+            return std::function<void(C&)>([setter, v = *value](C& view) { (view.animatable().*setter)(v); });
+        };
 }
 
-template <typename C>
-void addAnimatableProperties(ui::ClassBuilder<C> builder)
+template <typename C> void addAnimatableProperties(ui::ClassBuilder<C> builder)
 {
-    builder.customProperty("animationType", animatableEnum<C>(&Animatable::setAnimationType, animationTypeNames()))
+    builder
+        .customProperty("animationType",
+                        animatableEnum<C>(&Animatable::setAnimationType, animationTypeNames()))
         .customProperty("autoRun", animatableSetter<C>(&Animatable::setAutoRun))
         .customProperty("duration", animatableSetter<C>(&Animatable::setDuration))
         .customProperty("delay", animatableSetter<C>(&Animatable::setDelay))
         .customProperty("force", animatableSetter<C>(&Animatable::setForce))
-        .customProperty("maskType", animatableEnum<C>(&Animatable::setMaskType,
-                                                      {{"none", MaskType::none}, {"circle", MaskType::circle}}))
+        .customProperty("maskType",
+                        animatableEnum<C>(&Animatable::setMaskType,
+                                          {{"none", MaskType::none}, {"circle", MaskType::circle}}))
         .property("fillColor", &C::setFillColor);
 }
 

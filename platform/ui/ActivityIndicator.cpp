@@ -108,8 +108,9 @@ void ActivityIndicator::draw(graphics::GraphicsContext& context, graphics::Rect)
         context.setStrokeColor(color_.withAlpha(color_.alpha * (1.0 - 0.7 * age / (spokes - 1))));
         const double cx = b.midX();
         const double cy = b.midY();
-        context.strokeLine({cx + inner * std::cos(angle), cy + inner * std::sin(angle)},
-                           {cx + (outer - width / 2) * std::cos(angle), cy + (outer - width / 2) * std::sin(angle)});
+        context.strokeLine(
+            {cx + inner * std::cos(angle), cy + inner * std::sin(angle)},
+            {cx + (outer - width / 2) * std::cos(angle), cy + (outer - width / 2) * std::sin(angle)});
     }
 }
 

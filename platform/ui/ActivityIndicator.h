@@ -13,7 +13,8 @@ enum class ActivityIndicatorStyle { medium, large };
  */
 class ActivityIndicator : public View {
 public:
-    static std::shared_ptr<ActivityIndicator> create(ActivityIndicatorStyle style = ActivityIndicatorStyle::medium);
+    static std::shared_ptr<ActivityIndicator>
+    create(ActivityIndicatorStyle style = ActivityIndicatorStyle::medium);
     explicit ActivityIndicator(ActivityIndicatorStyle style = ActivityIndicatorStyle::medium);
     std::string className() const override { return "ActivityIndicator"; }
 

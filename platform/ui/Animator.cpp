@@ -94,8 +94,8 @@ AnimatableValue interpolate(const AnimatableValue& from, const AnimatableValue& 
     }
     if (const auto* r = std::get_if<graphics::Rect>(&from)) {
         const auto& s = std::get<graphics::Rect>(to);
-        return graphics::Rect{mix(r->minX(), s.minX(), p), mix(r->minY(), s.minY(), p), mix(r->width(), s.width(), p),
-                              mix(r->height(), s.height(), p)};
+        return graphics::Rect{mix(r->minX(), s.minX(), p), mix(r->minY(), s.minY(), p),
+                              mix(r->width(), s.width(), p), mix(r->height(), s.height(), p)};
     }
     const auto& c = std::get<graphics::Color>(from);
     const auto& d = std::get<graphics::Color>(to);
@@ -195,8 +195,9 @@ void scheduleTick()
 std::vector<Track>::iterator findTrack(const View& view, std::optional<AnimatedProperty> property)
 {
     auto& tracks = state().tracks;
-    return std::find_if(tracks.begin(), tracks.end(),
-                        [&](const Track& t) { return t.key == &view && t.property == property && !t.view.expired(); });
+    return std::find_if(tracks.begin(), tracks.end(), [&](const Track& t) {
+        return t.key == &view && t.property == property && !t.view.expired();
+    });
 }
 
 // Ends a running track of that property on that view at once, its block finishing with false.
@@ -216,7 +217,8 @@ void closeBlock(const std::shared_ptr<Group>& group)
     group->closed = true;
     if (group->pendingTracks == 0 && group->completion) {
         // Nothing animates: the completion still comes, on the next turn of the queue.
-        dispatch::MainQueue::current().async([completion = std::move(group->completion)] { completion(true); });
+        dispatch::MainQueue::current().async(
+            [completion = std::move(group->completion)] { completion(true); });
         group->completion = nullptr;
     }
     scheduleTick();
@@ -227,9 +229,12 @@ void closeBlock(const std::shared_ptr<Group>& group)
 std::string animatedPropertyName(AnimatedProperty property)
 {
     switch (property) {
-    case AnimatedProperty::frame: return "frame";
-    case AnimatedProperty::alpha: return "alpha";
-    case AnimatedProperty::backgroundColor: return "backgroundColor";
+    case AnimatedProperty::frame:
+        return "frame";
+    case AnimatedProperty::alpha:
+        return "alpha";
+    case AnimatedProperty::backgroundColor:
+        return "backgroundColor";
     }
     return "?";
 }
@@ -238,10 +243,14 @@ double animationCurveValue(AnimationOptions options, double p)
 {
     p = std::clamp(p, 0.0, 1.0);
     switch (options & animationCurveMask) {
-    case animationCurveEaseIn: return cubicBezier(0.42, 0, 1, 1, p);
-    case animationCurveEaseOut: return cubicBezier(0, 0, 0.58, 1, p);
-    case animationCurveLinear: return p;
-    default: return cubicBezier(0.42, 0, 0.58, 1, p);
+    case animationCurveEaseIn:
+        return cubicBezier(0.42, 0, 1, 1, p);
+    case animationCurveEaseOut:
+        return cubicBezier(0, 0, 0.58, 1, p);
+    case animationCurveLinear:
+        return p;
+    default:
+        return cubicBezier(0.42, 0, 0.58, 1, p);
     }
 }
 
@@ -295,14 +304,16 @@ void Animator::transition(const std::shared_ptr<View>& view, double duration, An
             finishGroupTrack(old, false, due);
             runCompletions(due);
         }
-        tracks.push_back(Track{view, view.get(), std::nullopt, 0.0, 0.0, snapshot, now(), duration, 0, options, group});
+        tracks.push_back(
+            Track{view, view.get(), std::nullopt, 0.0, 0.0, snapshot, now(), duration, 0, options, group});
         ++group->pendingTracks;
         view->setNeedsDisplay();
     }
     closeBlock(group);
 }
 
-void Animator::propertyWillChange(View& view, AnimatedProperty property, AnimatableValue from, AnimatableValue to)
+void Animator::propertyWillChange(View& view, AnimatedProperty property, AnimatableValue from,
+                                  AnimatableValue to)
 {
     auto& s = state();
     DueCompletions due;
@@ -314,8 +325,8 @@ void Animator::propertyWillChange(View& view, AnimatedProperty property, Animata
     if (!s.blocks.empty() && !s.blocks.back().isTransitionBody && s.blocks.back().duration > 0 &&
         !view.weak_from_this().expired()) {
         const auto& block = s.blocks.back();
-        s.tracks.push_back(Track{view.weak_from_this(), &view, property, from, to, nullptr, now(), block.duration,
-                                 block.delay, block.options, block.group});
+        s.tracks.push_back(Track{view.weak_from_this(), &view, property, from, to, nullptr, now(),
+                                 block.duration, block.delay, block.options, block.group});
         ++block.group->pendingTracks;
         view.setNeedsDisplay();
     }

@@ -88,7 +88,8 @@ public:
                            const Block& animations, Completion completion = {});
 
     // Views call this before they store a new model value of an animatable property.
-    static void propertyWillChange(View& view, AnimatedProperty property, AnimatableValue from, AnimatableValue to);
+    static void propertyWillChange(View& view, AnimatedProperty property, AnimatableValue from,
+                                   AnimatableValue to);
     // The value on screen when it differs from the model (an animation runs), else nothing.
     static std::optional<AnimatableValue> presentedValue(const View& view, AnimatedProperty property);
     static std::optional<TransitionState> transitionState(const View& view);

@@ -28,8 +28,7 @@ std::shared_ptr<Button> Button::create(ButtonType type, graphics::Rect frame)
 
 Button::Button(ButtonType type, graphics::Rect frame) : Control(frame), type_(type) {}
 
-template <typename T>
-std::optional<T> Button::lookup(const std::map<unsigned, T>& values, ControlState state)
+template <typename T> std::optional<T> Button::lookup(const std::map<unsigned, T>& values, ControlState state)
 {
     if (auto it = values.find(bits(state)); it != values.end()) {
         return it->second;
@@ -176,18 +175,18 @@ void Button::draw(graphics::GraphicsContext& context, graphics::Rect)
     if (image) {
         std::optional<graphics::Color> tint;
         auto shown = image;
-        const bool templated = image->renderingMode() == graphics::RenderingMode::alwaysTemplate ||
-                               (type_ == ButtonType::system &&
-                                image->renderingMode() == graphics::RenderingMode::automatic);
+        const bool templated =
+            image->renderingMode() == graphics::RenderingMode::alwaysTemplate ||
+            (type_ == ButtonType::system && image->renderingMode() == graphics::RenderingMode::automatic);
         if (templated) {
             shown = image->renderingMode() == graphics::RenderingMode::alwaysTemplate
                         ? image
                         : image->withRenderingMode(graphics::RenderingMode::alwaysTemplate);
             tint = tintColor();
         }
-        context.drawImageUpright(*shown, {x, b.minY() + (b.height() - imageSize.height) / 2, imageSize.width,
-                                          imageSize.height},
-                                 graphics::ContentMode::scaleToFill, tint);
+        context.drawImageUpright(
+            *shown, {x, b.minY() + (b.height() - imageSize.height) / 2, imageSize.width, imageSize.height},
+            graphics::ContentMode::scaleToFill, tint);
         x += imageSize.width;
     }
     if (titleSize.width > 0) {

@@ -27,15 +27,17 @@ std::string itemName(const std::weak_ptr<View>& item)
 } // namespace
 
 std::shared_ptr<Constraint> Constraint::create(std::weak_ptr<View> firstItem, LayoutAttribute firstAttribute,
-                                               std::weak_ptr<View> secondItem, LayoutAttribute secondAttribute,
-                                               double multiplier, double constant)
+                                               std::weak_ptr<View> secondItem,
+                                               LayoutAttribute secondAttribute, double multiplier,
+                                               double constant)
 {
     return std::make_shared<Constraint>(std::move(firstItem), firstAttribute, std::move(secondItem),
                                         secondAttribute, multiplier, constant);
 }
 
-Constraint::Constraint(std::weak_ptr<View> firstItem, LayoutAttribute firstAttribute, std::weak_ptr<View> secondItem,
-                       LayoutAttribute secondAttribute, double multiplier, double constant)
+Constraint::Constraint(std::weak_ptr<View> firstItem, LayoutAttribute firstAttribute,
+                       std::weak_ptr<View> secondItem, LayoutAttribute secondAttribute, double multiplier,
+                       double constant)
     : firstItem_(std::move(firstItem)), firstAttribute_(firstAttribute), secondItem_(std::move(secondItem)),
       secondAttribute_(secondAttribute), multiplier_(multiplier), constant_(constant)
 {
@@ -106,10 +108,13 @@ void Constraint::deactivate(const std::vector<std::shared_ptr<Constraint>>& cons
 
 void Constraint::install(const std::shared_ptr<Constraint>& constraint, View& into)
 {
-    auto contains = [&into](const std::shared_ptr<View>& v) { return v && (v.get() == &into || v->isDescendantOf(into)); };
-    if (!contains(constraint->firstItem()) || (constraint->hasSecondItem() && !contains(constraint->secondItem()))) {
-        throw ConstraintError("cannot install constraint " + constraint->description() + " in " + into.debugName() +
-                              ": it relates views outside that view");
+    auto contains = [&into](const std::shared_ptr<View>& v) {
+        return v && (v.get() == &into || v->isDescendantOf(into));
+    };
+    if (!contains(constraint->firstItem()) ||
+        (constraint->hasSecondItem() && !contains(constraint->secondItem()))) {
+        throw ConstraintError("cannot install constraint " + constraint->description() + " in " +
+                              into.debugName() + ": it relates views outside that view");
     }
     if (auto previous = constraint->installedIn()) {
         if (previous.get() == &into) {
@@ -125,7 +130,8 @@ void Constraint::install(const std::shared_ptr<Constraint>& constraint, View& in
 
 std::string Constraint::description() const
 {
-    std::string text = itemName(firstItem_) + "." + std::string(layoutAttributeName(firstAttribute_)) + " == ";
+    std::string text =
+        itemName(firstItem_) + "." + std::string(layoutAttributeName(firstAttribute_)) + " == ";
     if (hasSecondItem()) {
         text += itemName(secondItem_) + "." + std::string(layoutAttributeName(secondAttribute_));
         if (multiplier_ != 1) {

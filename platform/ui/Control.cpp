@@ -71,7 +71,8 @@ void Control::removeAllTargets(ControlEvent event)
 
 bool Control::hasTargets(ControlEvent event) const
 {
-    return std::any_of(targets_.begin(), targets_.end(), [event](const auto& target) { return target.first == event; });
+    return std::any_of(targets_.begin(), targets_.end(),
+                       [event](const auto& target) { return target.first == event; });
 }
 
 void Control::sendActions(ControlEvent event)

@@ -8,7 +8,12 @@
 namespace ui {
 
 // Control states as the platform numbers them; a state is a combination of these bits (normal is 0).
-enum class ControlState : unsigned { normal = 0, highlighted = 1u << 0, disabled = 1u << 1, selected = 1u << 2 };
+enum class ControlState : unsigned {
+    normal = 0,
+    highlighted = 1u << 0,
+    disabled = 1u << 1,
+    selected = 1u << 2
+};
 
 constexpr ControlState operator|(ControlState a, ControlState b)
 {

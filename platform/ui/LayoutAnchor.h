@@ -8,7 +8,19 @@ namespace ui {
 class Constraint;
 class View;
 
-enum class LayoutAttribute { left, right, top, bottom, leading, trailing, width, height, centerX, centerY, none };
+enum class LayoutAttribute {
+    left,
+    right,
+    top,
+    bottom,
+    leading,
+    trailing,
+    width,
+    height,
+    centerX,
+    centerY,
+    none
+};
 
 std::string_view layoutAttributeName(LayoutAttribute attribute);
 
@@ -35,7 +47,8 @@ class LayoutXAxisAnchor : public LayoutAnchor {
 public:
     LayoutXAxisAnchor(std::weak_ptr<View> view, LayoutAttribute attribute);
     // this = other + constant; made without activation.
-    std::shared_ptr<Constraint> constraintEqualToAnchor(const LayoutXAxisAnchor& other, double constant = 0) const
+    std::shared_ptr<Constraint> constraintEqualToAnchor(const LayoutXAxisAnchor& other,
+                                                        double constant = 0) const
     {
         return equalTo(other, constant);
     }
@@ -44,7 +57,8 @@ public:
 class LayoutYAxisAnchor : public LayoutAnchor {
 public:
     LayoutYAxisAnchor(std::weak_ptr<View> view, LayoutAttribute attribute);
-    std::shared_ptr<Constraint> constraintEqualToAnchor(const LayoutYAxisAnchor& other, double constant = 0) const
+    std::shared_ptr<Constraint> constraintEqualToAnchor(const LayoutYAxisAnchor& other,
+                                                        double constant = 0) const
     {
         return equalTo(other, constant);
     }
@@ -53,7 +67,8 @@ public:
 class LayoutDimension : public LayoutAnchor {
 public:
     LayoutDimension(std::weak_ptr<View> view, LayoutAttribute attribute);
-    std::shared_ptr<Constraint> constraintEqualToAnchor(const LayoutDimension& other, double constant = 0) const
+    std::shared_ptr<Constraint> constraintEqualToAnchor(const LayoutDimension& other,
+                                                        double constant = 0) const
     {
         return equalTo(other, constant);
     }

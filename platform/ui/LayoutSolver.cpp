@@ -45,16 +45,25 @@ std::optional<Variable> variableFor(int node, LayoutAttribute attribute)
 {
     switch (attribute) {
     case LayoutAttribute::left:
-    case LayoutAttribute::leading: return Variable{node, horizontal, leadSlot};
+    case LayoutAttribute::leading:
+        return Variable{node, horizontal, leadSlot};
     case LayoutAttribute::right:
-    case LayoutAttribute::trailing: return Variable{node, horizontal, trailSlot};
-    case LayoutAttribute::centerX: return Variable{node, horizontal, centerSlot};
-    case LayoutAttribute::width: return Variable{node, horizontal, sizeSlot};
-    case LayoutAttribute::top: return Variable{node, vertical, leadSlot};
-    case LayoutAttribute::bottom: return Variable{node, vertical, trailSlot};
-    case LayoutAttribute::centerY: return Variable{node, vertical, centerSlot};
-    case LayoutAttribute::height: return Variable{node, vertical, sizeSlot};
-    case LayoutAttribute::none: break;
+    case LayoutAttribute::trailing:
+        return Variable{node, horizontal, trailSlot};
+    case LayoutAttribute::centerX:
+        return Variable{node, horizontal, centerSlot};
+    case LayoutAttribute::width:
+        return Variable{node, horizontal, sizeSlot};
+    case LayoutAttribute::top:
+        return Variable{node, vertical, leadSlot};
+    case LayoutAttribute::bottom:
+        return Variable{node, vertical, trailSlot};
+    case LayoutAttribute::centerY:
+        return Variable{node, vertical, centerSlot};
+    case LayoutAttribute::height:
+        return Variable{node, vertical, sizeSlot};
+    case LayoutAttribute::none:
+        break;
     }
     return std::nullopt;
 }
@@ -128,8 +137,8 @@ private:
                 return;
             }
         }
-        equations_.push_back(
-            Equation{*firstVariable, secondVariable, constraint.multiplier(), constraint.constant(), &constraint});
+        equations_.push_back(Equation{*firstVariable, secondVariable, constraint.multiplier(),
+                                      constraint.constant(), &constraint});
     }
 
     std::optional<double>& slot(const Variable& v) { return nodes_[v.node].axis[v.axis].value[v.slot]; }
@@ -231,7 +240,8 @@ private:
         }
         const auto frame = n.view->frame();
         const auto parentBounds = nodes_[n.parent].view->bounds();
-        const double origin = axis == horizontal ? frame.minX() - parentBounds.minX() : frame.minY() - parentBounds.minY();
+        const double origin =
+            axis == horizontal ? frame.minX() - parentBounds.minX() : frame.minY() - parentBounds.minY();
         assign(state.value[leadSlot], *parentLead + origin);
         assign(state.value[sizeSlot], axis == horizontal ? frame.width() : frame.height());
         closeAxis(node, axis);
@@ -289,7 +299,8 @@ private:
                 }
                 graphics::Size intrinsic = nodes_[i].view->intrinsicContentSize();
                 if (axis == vertical && nodes_[i].axis[horizontal].value[sizeSlot]) {
-                    intrinsic = nodes_[i].view->intrinsicContentSizeForWidth(*nodes_[i].axis[horizontal].value[sizeSlot]);
+                    intrinsic = nodes_[i].view->intrinsicContentSizeForWidth(
+                        *nodes_[i].axis[horizontal].value[sizeSlot]);
                 }
                 const double size = axis == horizontal ? intrinsic.width : intrinsic.height;
                 if (size < 0) {
@@ -314,7 +325,8 @@ private:
                 const auto frame = nodes_[i].view->frame();
                 if (!state.value[sizeSlot]) {
                     state.value[sizeSlot] = axis == horizontal ? frame.width() : frame.height();
-                    report_.unresolved.push_back(nodes_[i].view->debugName() + ": " + axisName(axis) + " size");
+                    report_.unresolved.push_back(nodes_[i].view->debugName() + ": " + axisName(axis) +
+                                                 " size");
                     closeAxis(i, axis);
                     return true;
                 }
@@ -323,10 +335,11 @@ private:
                     continue; // the superview comes first and is settled before this view
                 }
                 const auto parentBounds = nodes_[nodes_[i].parent].view->bounds();
-                const double origin =
-                    axis == horizontal ? frame.minX() - parentBounds.minX() : frame.minY() - parentBounds.minY();
+                const double origin = axis == horizontal ? frame.minX() - parentBounds.minX()
+                                                         : frame.minY() - parentBounds.minY();
                 state.value[leadSlot] = *parentLead + origin;
-                report_.unresolved.push_back(nodes_[i].view->debugName() + ": " + axisName(axis) + " position");
+                report_.unresolved.push_back(nodes_[i].view->debugName() + ": " + axisName(axis) +
+                                             " position");
                 closeAxis(i, axis);
                 return true;
             }
@@ -345,9 +358,10 @@ private:
             const auto parentBounds = parent.view->bounds();
             const auto& h = node.axis[horizontal].value;
             const auto& v = node.axis[vertical].value;
-            const graphics::Rect frame{*h[leadSlot] - *parent.axis[horizontal].value[leadSlot] + parentBounds.minX(),
-                                       *v[leadSlot] - *parent.axis[vertical].value[leadSlot] + parentBounds.minY(),
-                                       std::max(0.0, *h[sizeSlot]), std::max(0.0, *v[sizeSlot])};
+            const graphics::Rect frame{
+                *h[leadSlot] - *parent.axis[horizontal].value[leadSlot] + parentBounds.minX(),
+                *v[leadSlot] - *parent.axis[vertical].value[leadSlot] + parentBounds.minY(),
+                std::max(0.0, *h[sizeSlot]), std::max(0.0, *v[sizeSlot])};
             LayoutSolver::applyFrame(*node.view, frame);
         }
     }

@@ -152,7 +152,8 @@ void TextView::touchesMoved(const Touches&, const Event&) {}
 void TextView::touchesEnded(const Touches& touches, const Event&)
 {
     const bool started = std::exchange(touchStarted_, false);
-    if (started && editable_ && !touches.empty() && bounds().contains(touches.front()->locationInView(this))) {
+    if (started && editable_ && !touches.empty() &&
+        bounds().contains(touches.front()->locationInView(this))) {
         becomeFirstResponder();
     }
 }

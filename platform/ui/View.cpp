@@ -90,7 +90,8 @@ void View::setBounds(graphics::Rect bounds)
 
 void View::setCenter(graphics::Point center)
 {
-    setFrame({center.x - frame_.width() / 2, center.y - frame_.height() / 2, frame_.width(), frame_.height()});
+    setFrame(
+        {center.x - frame_.width() / 2, center.y - frame_.height() / 2, frame_.width(), frame_.height()});
 }
 
 // ---- look
@@ -166,8 +167,7 @@ void View::setClipsToBounds(bool clips)
 
 namespace {
 
-template <typename T>
-bool assign(T& member, const T& value)
+template <typename T> bool assign(T& member, const T& value)
 {
     if (member == value) {
         return false;
@@ -251,13 +251,15 @@ void View::insertSubview(const std::shared_ptr<View>& view, std::size_t index)
         if (index > oldIndex) {
             --index;
         }
-        subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(std::min(index, subviews_.size())), view);
+        subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(std::min(index, subviews_.size())),
+                         view);
         markHierarchyNeedsDisplay();
         return;
     }
     auto keepAlive = view;
     view->removeFromSuperview();
-    subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(std::min(index, subviews_.size())), view);
+    subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(std::min(index, subviews_.size())),
+                     view);
     view->superview_ = weak_from_this();
     view->didMoveToSuperview();
     view->notifyMovedToWindow(hadWindow);
@@ -275,8 +277,8 @@ void View::removeFromSuperview()
     auto self = shared_from_this();
     const bool hadWindow = window() != nullptr;
     if (hadWindow) {
-        if (auto w = window(); w && w->firstResponder() && (w->firstResponder() == self ||
-                                                             w->firstResponder()->isDescendantOf(*this))) {
+        if (auto w = window(); w && w->firstResponder() &&
+                               (w->firstResponder() == self || w->firstResponder()->isDescendantOf(*this))) {
             w->firstResponder()->resign(true);
         }
     }
@@ -723,13 +725,14 @@ bool View::drawViewHierarchy(graphics::Rect rect, bool afterScreenUpdates)
 
 // ---- animation
 
-void View::animate(double duration, double delay, AnimationOptions options, const std::function<void()>& animations,
-                   std::function<void(bool)> completion)
+void View::animate(double duration, double delay, AnimationOptions options,
+                   const std::function<void()>& animations, std::function<void(bool)> completion)
 {
     Animator::animate(duration, delay, options, animations, std::move(completion));
 }
 
-void View::animate(double duration, const std::function<void()>& animations, std::function<void(bool)> completion)
+void View::animate(double duration, const std::function<void()>& animations,
+                   std::function<void(bool)> completion)
 {
     Animator::animate(duration, 0, animationCurveEaseInOut, animations, std::move(completion));
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/graphics/Color.h"
-#include "platform/graphics/Geometry.h"
 #include "platform/graphics/ContentMode.h"
+#include "platform/graphics/Geometry.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/LayoutAnchor.h"
 #include "platform/ui/LayoutSolver.h"
@@ -182,12 +182,13 @@ public:
     }
 
     // Animations. Changes made inside `animations` move the value on screen over the duration.
-    static void animate(double duration, double delay, AnimationOptions options, const std::function<void()>& animations,
-                        std::function<void(bool)> completion = {});
+    static void animate(double duration, double delay, AnimationOptions options,
+                        const std::function<void()>& animations, std::function<void(bool)> completion = {});
     static void animate(double duration, const std::function<void()>& animations,
                         std::function<void(bool)> completion = {});
     static void transition(const std::shared_ptr<View>& view, double duration, AnimationOptions options,
-                           const std::function<void()>& animations, std::function<void(bool)> completion = {});
+                           const std::function<void()>& animations,
+                           std::function<void(bool)> completion = {});
     // What the renderer shows, which differs from the model values while an animation runs.
     graphics::Rect presentationFrame() const;
     double presentationAlpha() const;
@@ -259,7 +260,7 @@ private:
 
     bool needsLayout_ = true;
     bool layoutSizeChanged_ = false;
-    bool inLayoutPass_ = false;         // root only
+    bool inLayoutPass_ = false;          // root only
     bool layoutDirtyDuringPass_ = false; // root only
     bool needsDisplay_ = true;
     bool hierarchyNeedsDisplay_ = true;

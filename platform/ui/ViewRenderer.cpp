@@ -101,7 +101,8 @@ graphics::ImagePtr dissolve(const graphics::ImagePtr& old, const graphics::Image
     return graphics::Image::withBitmap(*bitmap, fresh->scale());
 }
 
-void drawWithTransition(View& view, const ContextPtr& context, graphics::Rect local, const TransitionState& transition)
+void drawWithTransition(View& view, const ContextPtr& context, graphics::Rect local,
+                        const TransitionState& transition)
 {
     GraphicsContext& g = *context;
     const double p = transition.progress;
@@ -109,9 +110,10 @@ void drawWithTransition(View& view, const ContextPtr& context, graphics::Rect lo
         // The old page lifts off from one edge and uncovers the new content under it.
         const double oldHeight = local.height() * (1 - p);
         const bool up = transition.kind == transitionCurlUp;
-        const graphics::Rect oldPart{local.minX(), up ? local.minY() : local.maxY() - oldHeight, local.width(), oldHeight};
-        const graphics::Rect newPart{local.minX(), up ? local.minY() + oldHeight : local.minY(), local.width(),
-                                     local.height() - oldHeight};
+        const graphics::Rect oldPart{local.minX(), up ? local.minY() : local.maxY() - oldHeight,
+                                     local.width(), oldHeight};
+        const graphics::Rect newPart{local.minX(), up ? local.minY() + oldHeight : local.minY(),
+                                     local.width(), local.height() - oldHeight};
         {
             GraphicsContext::SavedState saved(g);
             g.clipToRect(newPart);
@@ -149,7 +151,8 @@ void drawShadow(View& view, GraphicsContext& g, graphics::Rect local)
     for (int i = rings; i >= 0; --i) {
         const double spread = blur * i / rings;
         g.setFillColor(color.withAlpha(color.alpha * view.shadowOpacity() / (rings + 1)));
-        g.fillRoundedRect(local.offsetBy(offset.width, offset.height).insetBy(-spread, -spread), radius + spread);
+        g.fillRoundedRect(local.offsetBy(offset.width, offset.height).insetBy(-spread, -spread),
+                          radius + spread);
     }
 }
 

@@ -65,7 +65,8 @@ public:
             if (atEnd()) {
                 break;
             }
-            const double standard = peekAfterConnection('|') ? standardSuperviewSpacing : standardSiblingSpacing;
+            const double standard =
+                peekAfterConnection('|') ? standardSuperviewSpacing : standardSiblingSpacing;
             auto spacing = connection(standard);
             if (!spacing) {
                 return *error_;
@@ -87,9 +88,18 @@ public:
     }
 
 private:
-    LayoutAttribute leadingAttribute() const { return horizontal_ ? LayoutAttribute::leading : LayoutAttribute::top; }
-    LayoutAttribute trailingAttribute() const { return horizontal_ ? LayoutAttribute::trailing : LayoutAttribute::bottom; }
-    LayoutAttribute sizeAttribute() const { return horizontal_ ? LayoutAttribute::width : LayoutAttribute::height; }
+    LayoutAttribute leadingAttribute() const
+    {
+        return horizontal_ ? LayoutAttribute::leading : LayoutAttribute::top;
+    }
+    LayoutAttribute trailingAttribute() const
+    {
+        return horizontal_ ? LayoutAttribute::trailing : LayoutAttribute::bottom;
+    }
+    LayoutAttribute sizeAttribute() const
+    {
+        return horizontal_ ? LayoutAttribute::width : LayoutAttribute::height;
+    }
 
     bool atEnd() const { return pos_ >= text_.size(); }
     bool peek(char c) const { return pos_ < text_.size() && text_[pos_] == c; }
@@ -108,7 +118,8 @@ private:
         std::size_t p = pos_;
         if (p < text_.size() && text_[p] == '-') {
             ++p;
-            while (p < text_.size() && (std::isdigit(static_cast<unsigned char>(text_[p])) || text_[p] == '.')) {
+            while (p < text_.size() &&
+                   (std::isdigit(static_cast<unsigned char>(text_[p])) || text_[p] == '.')) {
                 ++p;
             }
             if (p < text_.size() && text_[p] == '-') {
@@ -120,8 +131,8 @@ private:
 
     foundation::Error failure(const std::string& what) const
     {
-        return foundation::Error{"cannot parse visual format \"" + text_ + "\" at position " + std::to_string(pos_) +
-                                 ": " + what};
+        return foundation::Error{"cannot parse visual format \"" + text_ + "\" at position " +
+                                 std::to_string(pos_) + ": " + what};
     }
     foundation::Result<Constraints> fail(const std::string& what) const { return failure(what); }
 
@@ -174,7 +185,8 @@ private:
     {
         accept('[');
         const std::size_t start = pos_;
-        while (pos_ < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_')) {
+        while (pos_ < text_.size() &&
+               (std::isalnum(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '_')) {
             ++pos_;
         }
         if (start == pos_ || std::isdigit(static_cast<unsigned char>(text_[start]))) {
@@ -208,7 +220,8 @@ private:
                 error_ = failure(peek('@') ? "priorities are not supported" : "expected \")\"");
                 return nullptr;
             }
-            constraints_.push_back(Constraint::create(view, sizeAttribute(), {}, LayoutAttribute::none, 1, *size));
+            constraints_.push_back(
+                Constraint::create(view, sizeAttribute(), {}, LayoutAttribute::none, 1, *size));
         }
         if (!accept(']')) {
             error_ = failure("expected \"]\"");
@@ -243,7 +256,8 @@ private:
 } // namespace
 
 foundation::Result<std::vector<std::shared_ptr<Constraint>>>
-constraintsWithVisualFormat(const std::string& format, const std::map<std::string, std::shared_ptr<View>>& views)
+constraintsWithVisualFormat(const std::string& format,
+                            const std::map<std::string, std::shared_ptr<View>>& views)
 {
     return Parser(format, views).parse();
 }

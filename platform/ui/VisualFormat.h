@@ -26,6 +26,7 @@ class View;
  * activated.
  */
 foundation::Result<std::vector<std::shared_ptr<Constraint>>>
-constraintsWithVisualFormat(const std::string& format, const std::map<std::string, std::shared_ptr<View>>& views);
+constraintsWithVisualFormat(const std::string& format,
+                            const std::map<std::string, std::shared_ptr<View>>& views);
 
 } // namespace ui

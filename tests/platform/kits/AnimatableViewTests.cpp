@@ -8,9 +8,8 @@
 #include "platform/ui/Window.h"
 #include "tests/support/TestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
+#include <gtest/gtest.h>
 
 using namespace kits;
 using graphics::Rect;
@@ -85,8 +84,9 @@ TEST_F(AnimatableTest, MotionsEndWhereTheViewBelongs)
         EXPECT_EQ(view->frame(), Rect(90, 100, 40, 20)) << static_cast<int>(c.type);
         EXPECT_EQ(view->presentationFrame(), Rect(90, 100, 40, 20)) << static_cast<int>(c.type);
         // Something moved on the way.
-        EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const Rect& r) { return r != Rect(90, 100, 40, 20); }))
-            << static_cast<int>(c.type);
+        EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const Rect& r) {
+            return r != Rect(90, 100, 40, 20);
+        })) << static_cast<int>(c.type);
         view->removeFromSuperview();
     }
 }
@@ -115,10 +115,9 @@ TEST(AnimatableClasses, InterfaceDescriptionsSetTheKitsProperties)
     auto& button = dynamic_cast<AnimatableButton&>(*object);
     EXPECT_EQ(button.buttonType(), ui::ButtonType::custom);
 
-    const std::vector<std::pair<std::string, ui::Json>> values{{"animationType", "pop"},     {"duration", 2.5},
-                                                               {"delay", 0.25},             {"force", 2},
-                                                               {"autoRun", false},          {"maskType", "circle"},
-                                                               {"fillColor", "#ff0000"},    {"cornerRadius", 6}};
+    const std::vector<std::pair<std::string, ui::Json>> values{
+        {"animationType", "pop"}, {"duration", 2.5},      {"delay", 0.25},          {"force", 2},
+        {"autoRun", false},       {"maskType", "circle"}, {"fillColor", "#ff0000"}, {"cornerRadius", 6}};
     for (const auto& [name, json] : values) {
         const auto* binder = info->property(name);
         ASSERT_NE(binder, nullptr) << name;

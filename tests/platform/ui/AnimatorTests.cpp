@@ -4,7 +4,6 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 using namespace ui;
@@ -80,8 +79,9 @@ TEST_F(AnimatorTest, DelayHoldsTheOldValueThenCompletionReportsFinished)
 {
     std::vector<std::pair<double, bool>> completions;
     view->setBackgroundColor(graphics::Color::blackColor());
-    View::animate(1.0, 0.5, animationCurveLinear, [&] { view->setBackgroundColor(graphics::Color::whiteColor()); },
-                  [&](bool finished) { completions.emplace_back(main.queue().now(), finished); });
+    View::animate(
+        1.0, 0.5, animationCurveLinear, [&] { view->setBackgroundColor(graphics::Color::whiteColor()); },
+        [&](bool finished) { completions.emplace_back(main.queue().now(), finished); });
 
     main.runFor(0.4);
     EXPECT_EQ(view->presentationBackgroundColor(), graphics::Color::blackColor());
@@ -97,8 +97,9 @@ TEST_F(AnimatorTest, DelayHoldsTheOldValueThenCompletionReportsFinished)
 TEST_F(AnimatorTest, ReplacedOrOverriddenAnimationFinishesFalseFromWhereItWas)
 {
     std::vector<bool> first;
-    View::animate(1.0, 0.0, animationCurveLinear, [&] { view->setAlpha(0); },
-                  [&](bool finished) { first.push_back(finished); });
+    View::animate(
+        1.0, 0.0, animationCurveLinear, [&] { view->setAlpha(0); },
+        [&](bool finished) { first.push_back(finished); });
     main.runFor(0.5);
     // A new animation of the same property starts from the value on screen.
     View::animate(1.0, 0.0, animationCurveLinear, [&] { view->setAlpha(1); });
@@ -116,7 +117,8 @@ TEST_F(AnimatorTest, ReplacedOrOverriddenAnimationFinishesFalseFromWhereItWas)
 TEST_F(AnimatorTest, BlockWithoutChangesCompletesOnTheNextTurn)
 {
     std::vector<bool> completions;
-    View::animate(2.0, 0.0, 0, [] {}, [&](bool finished) { completions.push_back(finished); });
+    View::animate(
+        2.0, 0.0, 0, [] {}, [&](bool finished) { completions.push_back(finished); });
     EXPECT_TRUE(completions.empty());
     main.queue().pump();
     EXPECT_EQ(completions, std::vector<bool>{true});
@@ -129,8 +131,9 @@ TEST_F(AnimatorTest, TransitionAppliesChangesAtOnceAndBlendsOverTheDuration)
     auto label = Label::create({0, 0, 50, 20});
     label->setText("old");
     bool completed = false;
-    View::transition(label, 3.0, transitionCrossDissolve, [&] { label->setText("new"); },
-                     [&](bool finished) { completed = finished; });
+    View::transition(
+        label, 3.0, transitionCrossDissolve, [&] { label->setText("new"); },
+        [&](bool finished) { completed = finished; });
 
     EXPECT_EQ(label->text(), "new");
     const auto running = Animator::runningAnimations();
@@ -165,7 +168,8 @@ TEST_F(AnimatorTest, ViewGoneMidAnimationEndsItUnfinished)
 {
     std::vector<bool> completions;
     auto doomed = View::create({0, 0, 10, 10});
-    View::animate(1.0, 0.0, 0, [&] { doomed->setAlpha(0); }, [&](bool finished) { completions.push_back(finished); });
+    View::animate(
+        1.0, 0.0, 0, [&] { doomed->setAlpha(0); }, [&](bool finished) { completions.push_back(finished); });
     doomed.reset();
     main.runUntilIdle();
     EXPECT_EQ(completions, std::vector<bool>{false});

@@ -4,9 +4,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Window.h"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <vector>
 
 using namespace ui;
@@ -82,7 +81,13 @@ TEST(View, SettersMarkOnlyRealChanges)
          [&] { label->setBackgroundColor(graphics::Color::blackColor()); }},
         {"corner radius", [&] { label->setCornerRadius(3); }, [&] { label->setCornerRadius(4); }},
         {"text", [&] { label->setText("a"); }, [&] { label->setText("b"); }},
-        {"frame", [&] { label->setFrame({0, 0, 50, 20}); }, [&] { label->setFrame({1, 0, 50, 20}); }},
+        {"frame",
+         [&] {
+             label->setFrame({0, 0, 50, 20});
+         },
+         [&] {
+             label->setFrame({1, 0, 50, 20});
+         }},
     };
     for (const auto& c : cases) {
         label->clearHierarchyNeedsDisplay();
@@ -124,7 +129,8 @@ TEST(Label, NewTextResizesAConstrainedLabel)
 TEST(ImageView, IntrinsicSizeIsTheImageSize)
 {
     auto view = ImageView::create();
-    EXPECT_EQ(view->intrinsicContentSize(), (graphics::Size{View::noIntrinsicMetric, View::noIntrinsicMetric}));
+    EXPECT_EQ(view->intrinsicContentSize(),
+              (graphics::Size{View::noIntrinsicMetric, View::noIntrinsicMetric}));
     view->setImage(blankImage(7, 5));
     EXPECT_EQ(view->intrinsicContentSize(), (graphics::Size{7, 5}));
     EXPECT_FALSE(view->isUserInteractionEnabled());

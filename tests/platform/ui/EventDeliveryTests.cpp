@@ -6,7 +6,6 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -123,7 +122,8 @@ TEST_F(EventDeliveryTest, PanTranslationVelocityAndTheValueLeftAfterwards)
     main.runFor(0.05);
     window->sendTouch(TouchPhase::ended, {100, 302});
 
-    EXPECT_EQ(states, (std::vector<GestureState>{GestureState::began, GestureState::changed, GestureState::ended}));
+    EXPECT_EQ(states,
+              (std::vector<GestureState>{GestureState::began, GestureState::changed, GestureState::ended}));
     EXPECT_EQ(controller->log, (std::vector<std::string>{"began", "cancelled"}));
     // Still readable after the drag, until the next drag begins.
     EXPECT_EQ(pan->translationInView(nullptr), (Point{-100, 2}));

@@ -7,7 +7,6 @@
 #include "platform/ui/Window.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 using namespace ui;
@@ -83,7 +82,8 @@ TEST(LayoutSolver, SettingsColumnTakesHeightsFromContent)
               live->rightAnchor().constraintEqualToAnchor(instructions->rightAnchor())});
     activate({close->topAnchor().constraintEqualToAnchor(v.topAnchor(), 60),
               close->leftAnchor().constraintEqualToAnchor(v.leftAnchor(), 15),
-              close->widthAnchor().constraintEqualToConstant(46), close->heightAnchor().constraintEqualToConstant(30)});
+              close->widthAnchor().constraintEqualToConstant(46),
+              close->heightAnchor().constraintEqualToConstant(30)});
 
     s.window->layoutIfNeeded();
 
@@ -166,7 +166,8 @@ TEST(LayoutSolver, ContradictingConstraintIsReportedAndTheFirstValueKept)
     box->setTranslatesAutoresizingMaskIntoConstraints(false);
     activate({box->topAnchor().constraintEqualToAnchor(s.root->topAnchor(), 10),
               box->leftAnchor().constraintEqualToAnchor(s.root->leftAnchor(), 10),
-              box->widthAnchor().constraintEqualToConstant(100), box->heightAnchor().constraintEqualToConstant(20),
+              box->widthAnchor().constraintEqualToConstant(100),
+              box->heightAnchor().constraintEqualToConstant(20),
               box->widthAnchor().constraintEqualToConstant(120)});
 
     s.window->layoutIfNeeded();

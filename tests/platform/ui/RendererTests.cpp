@@ -8,7 +8,6 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
-
 #include <vector>
 
 using namespace ui;

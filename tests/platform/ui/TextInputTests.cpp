@@ -5,7 +5,6 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -27,7 +26,8 @@ public:
     void textFieldDidEndEditing(TextField&) override { log.push_back("end"); }
     bool textFieldShouldChangeCharacters(TextField&, TextRange range, const std::string& text) override
     {
-        log.push_back("change:" + std::to_string(range.location) + "+" + std::to_string(range.length) + ":" + text);
+        log.push_back("change:" + std::to_string(range.location) + "+" + std::to_string(range.length) + ":" +
+                      text);
         return text != "!";
     }
     bool textFieldShouldReturn(TextField& field) override
@@ -97,9 +97,9 @@ TEST_F(TextInputTest, TapBeginsEditingTypingAppendsReturnAsksTheDelegate)
 
     EXPECT_TRUE(window->pressReturn());
     EXPECT_FALSE(field->isFirstResponder());
-    EXPECT_EQ(fieldDelegate->log,
-              (std::vector<std::string>{"begin:Tap To Enter Feedback Message...", "change:0+0:Hi", "change:2+0:!",
-                                        "change:2+0: there", "change:7+1:", "return", "end"}));
+    EXPECT_EQ(fieldDelegate->log, (std::vector<std::string>{
+                                      "begin:Tap To Enter Feedback Message...", "change:0+0:Hi",
+                                      "change:2+0:!", "change:2+0: there", "change:7+1:", "return", "end"}));
     // Nothing takes typed text now.
     EXPECT_FALSE(window->typeText("lost"));
     EXPECT_EQ(field->text(), "Hi ther");
@@ -120,7 +120,8 @@ TEST_F(TextInputTest, EndEditingForcesUnlessAskedPolitely)
 
 TEST_F(TextInputTest, TapOnTheScreenWithARecognizerPutsTheKeyboardAway)
 {
-    root->addGestureRecognizer(TapGestureRecognizer::create([this](GestureRecognizer&) { root->endEditing(true); }));
+    root->addGestureRecognizer(
+        TapGestureRecognizer::create([this](GestureRecognizer&) { root->endEditing(true); }));
     window->sendTap({50, 20}); // the field handles its own tap despite the recognizer
     EXPECT_TRUE(field->isFirstResponder());
     window->sendTap({300, 400});

@@ -1,9 +1,8 @@
 #include "platform/ui/Constraint.h"
-#include "platform/ui/VisualFormat.h"
 #include "platform/ui/View.h"
+#include "platform/ui/VisualFormat.h"
 
 #include <gtest/gtest.h>
-
 #include <map>
 #include <string>
 #include <vector>
@@ -46,7 +45,8 @@ TEST(VisualFormat, FormatsOfTheSubset)
     };
     const std::vector<Case> cases{
         {"H:|[v0]|", {"View 'v0'.leading == View 'p'.leading", "View 'v0'.trailing == View 'p'.trailing"}},
-        {"|-[v0]-|", {"View 'v0'.leading == View 'p'.leading + 20", "View 'v0'.trailing == View 'p'.trailing - 20"}},
+        {"|-[v0]-|",
+         {"View 'v0'.leading == View 'p'.leading + 20", "View 'v0'.trailing == View 'p'.trailing - 20"}},
         {"V:|-16-[v0(44)]-[v1(==30)]",
          {"View 'v0'.height == 44", "View 'v0'.top == View 'p'.top + 16", "View 'v1'.height == 30",
           "View 'v1'.top == View 'v0'.bottom + 8"}},
@@ -74,12 +74,15 @@ TEST(VisualFormat, RefusesWhatItCannotParse)
     const std::vector<Case> cases{
         {"", "cannot parse visual format \"\" at position 0: the format is empty"},
         {"H:|[v9]|", "cannot parse visual format \"H:|[v9]|\" at position 4: no view is named \"v9\""},
-        {"H:[v0(>=20)]", "cannot parse visual format \"H:[v0(>=20)]\" at position 6: only equality is supported"},
-        {"H:[v0(20@750)]", "cannot parse visual format \"H:[v0(20@750)]\" at position 8: priorities are not supported"},
-        {"H:[v0]-x-[v1]",
-         "cannot parse visual format \"H:[v0]-x-[v1]\" at position 7: expected a number of points or \"[\" after \"-\""},
+        {"H:[v0(>=20)]",
+         "cannot parse visual format \"H:[v0(>=20)]\" at position 6: only equality is supported"},
+        {"H:[v0(20@750)]",
+         "cannot parse visual format \"H:[v0(20@750)]\" at position 8: priorities are not supported"},
+        {"H:[v0]-x-[v1]", "cannot parse visual format \"H:[v0]-x-[v1]\" at position 7: expected a number of "
+                          "points or \"[\" after \"-\""},
         {"H:[v0", "cannot parse visual format \"H:[v0\" at position 5: expected \"]\""},
-        {"H:|[v0]|[v1]", "cannot parse visual format \"H:|[v0]|[v1]\" at position 8: nothing may follow the closing \"|\""},
+        {"H:|[v0]|[v1]",
+         "cannot parse visual format \"H:|[v0]|[v1]\" at position 8: nothing may follow the closing \"|\""},
         {"Z:[v0]", "cannot parse visual format \"Z:[v0]\" at position 0: expected \"[\""},
     };
     for (const auto& c : cases) {
@@ -93,6 +96,7 @@ TEST(VisualFormat, RefusesWhatItCannotParse)
     auto orphan = View::create();
     auto result = constraintsWithVisualFormat("|[v0]", {{"v0", orphan}});
     ASSERT_FALSE(result.ok());
-    EXPECT_EQ(result.error().message,
-              "cannot parse visual format \"|[v0]\" at position 5: \"|\" needs a superview, and View has none");
+    EXPECT_EQ(
+        result.error().message,
+        "cannot parse visual format \"|[v0]\" at position 5: \"|\" needs a superview, and View has none");
 }
