@@ -13,7 +13,8 @@ class AlertAction {
 public:
     using Handler = std::function<void(AlertAction& action)>;
 
-    static std::shared_ptr<AlertAction> create(std::string title, AlertActionStyle style, Handler handler = {});
+    static std::shared_ptr<AlertAction> create(std::string title, AlertActionStyle style,
+                                               Handler handler = {});
     AlertAction(std::string title, AlertActionStyle style, Handler handler);
 
     const std::string& title() const { return title_; }

@@ -63,7 +63,8 @@ void AlertController::addAction(std::shared_ptr<AlertAction> action)
     if (action->style() == AlertActionStyle::cancel &&
         std::any_of(actions_.begin(), actions_.end(),
                     [](const auto& existing) { return existing->style() == AlertActionStyle::cancel; })) {
-        throw std::logic_error("an alert can have only one cancel action (adding \"" + action->title() + "\")");
+        throw std::logic_error("an alert can have only one cancel action (adding \"" + action->title() +
+                               "\")");
     }
     actions_.push_back(std::move(action));
     if (isViewLoaded()) {

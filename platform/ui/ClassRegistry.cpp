@@ -184,7 +184,8 @@ ClassInfo& ClassRegistry::insert(const std::string& name, const std::string& bas
             throw std::logic_error("class " + name + " names the unregistered base class " + baseName);
         }
         if (base->kind() != kind) {
-            throw std::logic_error("class " + name + " and its base class " + baseName + " are of different kinds");
+            throw std::logic_error("class " + name + " and its base class " + baseName +
+                                   " are of different kinds");
         }
     }
     auto info = std::make_unique<ClassInfo>();

@@ -54,8 +54,7 @@ struct TypeRequirement {
     std::function<bool(const ClassInfo&)> isSatisfiedBy;
 };
 
-template <typename T>
-TypeRequirement typeRequirement(std::string typeName);
+template <typename T> TypeRequirement typeRequirement(std::string typeName);
 
 class ClassInfo {
 public:
@@ -89,11 +88,9 @@ public:
     std::vector<std::string> connectionNames() const;
 
 private:
-    template <typename C>
-    friend class ClassBuilder;
+    template <typename C> friend class ClassBuilder;
     friend class ClassRegistry;
-    template <typename T>
-    friend TypeRequirement typeRequirement(std::string typeName);
+    template <typename T> friend TypeRequirement typeRequirement(std::string typeName);
 
     template <typename Map>
     static std::vector<std::string> collect(const ClassInfo* info, Map ClassInfo::*member);
@@ -112,8 +109,7 @@ private:
     PrototypeSetter prototypeSetter_;
 };
 
-template <typename T>
-TypeRequirement typeRequirement(std::string typeName)
+template <typename T> TypeRequirement typeRequirement(std::string typeName)
 {
     return {std::move(typeName), [](const ClassInfo& info) {
                 try {
@@ -128,8 +124,7 @@ TypeRequirement typeRequirement(std::string typeName)
 }
 
 // Adds the members of one class C; returned by ClassRegistry::addView and addController.
-template <typename C>
-class ClassBuilder {
+template <typename C> class ClassBuilder {
 public:
     explicit ClassBuilder(ClassInfo& info) : info_(info) {}
 
@@ -148,8 +143,7 @@ public:
     }
 
     // An action: a member function or callable taking the sender, or taking nothing.
-    template <typename F>
-    ClassBuilder& action(const std::string& name, F handler)
+    template <typename F> ClassBuilder& action(const std::string& name, F handler)
     {
         info_.actions_[name] = [handler](Responder& target, const std::shared_ptr<Responder>& sender) {
             auto& owner = dynamic_cast<C&>(target);
@@ -169,14 +163,16 @@ public:
     {
         static_assert(std::is_base_of_v<Owner, C>);
         using Value = std::remove_cvref_t<V>;
-        return customProperty(name, [setter](const Json& json, const PropertyContext& context)
-                                        -> foundation::Result<std::function<void(C&)>> {
-            auto decoded = PropertyDecoder<Value>::decode(json, context);
-            if (!decoded) {
-                return decoded.error();
-            }
-            return std::function<void(C&)>([setter, value = *decoded](C& object) { (object.*setter)(value); });
-        });
+        return customProperty(name,
+                              [setter](const Json& json, const PropertyContext& context)
+                                  -> foundation::Result<std::function<void(C&)>> {
+                                  auto decoded = PropertyDecoder<Value>::decode(json, context);
+                                  if (!decoded) {
+                                      return decoded.error();
+                                  }
+                                  return std::function<void(C&)>(
+                                      [setter, value = *decoded](C& object) { (object.*setter)(value); });
+                              });
     }
 
     // An enumeration written by name.
@@ -185,36 +181,36 @@ public:
                                std::vector<std::pair<std::string, E>> names)
     {
         static_assert(std::is_base_of_v<Owner, C>);
-        return customProperty(name, [setter, names = std::move(names)](const Json& json, const PropertyContext&)
-                                        -> foundation::Result<std::function<void(C&)>> {
-            auto decoded = decodeEnumeration(json, names);
-            if (!decoded) {
-                return decoded.error();
-            }
-            return std::function<void(C&)>([setter, value = *decoded](C& object) { (object.*setter)(value); });
-        });
+        return customProperty(name,
+                              [setter, names = std::move(names)](const Json& json, const PropertyContext&)
+                                  -> foundation::Result<std::function<void(C&)>> {
+                                  auto decoded = decodeEnumeration(json, names);
+                                  if (!decoded) {
+                                      return decoded.error();
+                                  }
+                                  return std::function<void(C&)>(
+                                      [setter, value = *decoded](C& object) { (object.*setter)(value); });
+                              });
     }
 
     // Any other property: `binder(json, context)` returns the closure that applies the value.
-    template <typename F>
-    ClassBuilder& customProperty(const std::string& name, F binder)
+    template <typename F> ClassBuilder& customProperty(const std::string& name, F binder)
     {
-        info_.properties_[name] = [binder](const Json& json,
-                                           const PropertyContext& context) -> foundation::Result<AppliedProperty> {
+        info_.properties_[name] =
+            [binder](const Json& json,
+                     const PropertyContext& context) -> foundation::Result<AppliedProperty> {
             foundation::Result<std::function<void(C&)>> bound = binder(json, context);
             if (!bound) {
                 return bound.error();
             }
-            return AppliedProperty([apply = std::move(*bound)](Responder& object) {
-                apply(dynamic_cast<C&>(object));
-            });
+            return AppliedProperty(
+                [apply = std::move(*bound)](Responder& object) { apply(dynamic_cast<C&>(object)); });
         };
         return *this;
     }
 
     // A control event that actions and segues can be attached to.
-    template <typename F>
-    ClassBuilder& event(const std::string& name, F subscribe)
+    template <typename F> ClassBuilder& event(const std::string& name, F subscribe)
     {
         info_.events_[name] = [subscribe](Responder& control, std::function<void()> fire) {
             subscribe(dynamic_cast<C&>(control), std::move(fire));
@@ -225,19 +221,23 @@ public:
     // A reference to another object of the description (delegate, data source); the setter takes a
     // shared or weak pointer of the interface type D.
     template <typename D, typename Owner, typename Pointer>
-    ClassBuilder& connection(const std::string& name, void (Owner::*setter)(Pointer), std::string typeName)
+    ClassBuilder& connection(const std::string& name, void (Owner::*setter)(Pointer),
+                             std::string typeName = {})
     {
         static_assert(std::is_base_of_v<Owner, C>);
+        if (typeName.empty()) {
+            typeName = readableTypeName(typeid(D));
+        }
         info_.connections_[name] = {[setter](Responder& object, const std::shared_ptr<Responder>& target) {
-                                        (dynamic_cast<C&>(object).*setter)(std::dynamic_pointer_cast<D>(target));
+                                        (dynamic_cast<C&>(object).*
+                                         setter)(std::dynamic_pointer_cast<D>(target));
                                     },
                                     typeRequirement<D>(std::move(typeName))};
         return *this;
     }
 
     // The class accepts prototype views (cells) by reuse identifier.
-    template <typename F>
-    ClassBuilder& prototypes(F setter)
+    template <typename F> ClassBuilder& prototypes(F setter)
     {
         info_.prototypeSetter_ = [setter](Responder& host, const std::string& reuseIdentifier,
                                           std::shared_ptr<const ViewTemplate> prototype) {
@@ -247,8 +247,7 @@ public:
     }
 
 private:
-    template <typename T, typename F>
-    ClassBuilder& addOutlet(const std::string& name, F assign)
+    template <typename T, typename F> ClassBuilder& addOutlet(const std::string& name, F assign)
     {
         info_.outlets_[name] = {[assign](Responder& owner, const std::shared_ptr<Responder>& target) {
                                     assign(dynamic_cast<C&>(owner), std::dynamic_pointer_cast<T>(target));
@@ -288,7 +287,9 @@ public:
         }
         ClassInfo& info = insert(name, baseName, kind);
         info.factory_ = [factory] { return std::static_pointer_cast<Responder>(factory()); };
-        info.instanceTest_ = [](const Responder& object) { return dynamic_cast<const C*>(&object) != nullptr; };
+        info.instanceTest_ = [](const Responder& object) {
+            return dynamic_cast<const C*>(&object) != nullptr;
+        };
         info.throwTypedNull_ = [] { throw static_cast<C*>(nullptr); };
         return ClassBuilder<C>(info);
     }
@@ -305,13 +306,13 @@ public:
     ClassBuilder<C> addController(const std::string& name, const std::string& baseName = "ViewController",
                                   std::function<std::shared_ptr<C>()> factory = {})
     {
-        static_assert(std::is_base_of_v<ViewController, C>, "a controller class derives from ui::ViewController");
+        static_assert(std::is_base_of_v<ViewController, C>,
+                      "a controller class derives from ui::ViewController");
         return addClass<C>(name, baseName, ClassKind::controller, std::move(factory));
     }
 
     // Adds to a class registered earlier (more members, from another registration function).
-    template <typename C>
-    ClassBuilder<C> extend(const std::string& name)
+    template <typename C> ClassBuilder<C> extend(const std::string& name)
     {
         auto it = classes_.find(name);
         if (it == classes_.end()) {

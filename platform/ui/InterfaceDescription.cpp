@@ -160,7 +160,7 @@ ViewDescription parseView(const Json& json, const std::string& parentLocation, b
     view.location = parentLocation.empty() ? name : parentLocation + " > " + name;
     const auto& location = view.location;
 
-    std::set<std::string> keys = {"class",   "id",      "outlet",   "properties", "actions",
+    std::set<std::string> keys = {"class",       "id",    "outlet",   "properties", "actions",
                                   "connections", "segue", "subviews", "prototypes"};
     if (isPrototype) {
         keys.insert("reuseIdentifier");

@@ -53,7 +53,7 @@ public:
             scenes.emplace(scene.name, bindScene(scene, navigationClass));
         }
         return std::make_shared<Storyboard>(description_.file, description_.initialScene, std::move(scenes),
-                                                  registry_);
+                                            registry_);
     }
 
     std::shared_ptr<const ViewTemplate> nib()
@@ -96,8 +96,8 @@ private:
         for (const auto& [name, value] : properties) {
             const PropertyBinder* binder = info.property(name);
             if (!binder) {
-                fail(location, "unknown property \"" + name + "\" of " + info.name() + " (known: " +
-                                   list(info.propertyNames()) + ")");
+                fail(location, "unknown property \"" + name + "\" of " + info.name() +
+                                   " (known: " + list(info.propertyNames()) + ")");
             }
             auto bound = (*binder)(value, context_);
             if (!bound) {
@@ -149,7 +149,8 @@ private:
             const SceneDescription* root = description_.scene(scene.root);
             const ClassInfo* rootClass = root ? registry_->find(root->className) : nullptr;
             if (rootClass && rootClass->isSubclassOf(*navigationClass)) {
-                fail(scene.location, "the root scene \"" + scene.root + "\" is itself a navigation container");
+                fail(scene.location,
+                     "the root scene \"" + scene.root + "\" is itself a navigation container");
             }
             bound.root = scene.root;
             const ClassInfo* barClass = registry_->find("NavigationBar");
@@ -157,7 +158,8 @@ private:
                 fail(scene.location, "the class NavigationBar is not registered");
             }
             if (barClass) {
-                bound.navigationBar = bindProperties(*barClass, scene.navigationBar, scene.location + " > navigationBar");
+                bound.navigationBar =
+                    bindProperties(*barClass, scene.navigationBar, scene.location + " > navigationBar");
             }
         } else if (!scene.root.empty() || !scene.navigationBar.empty()) {
             fail(scene.location, "\"root\" and \"navigationBar\" belong to navigation containers, and " +
@@ -203,13 +205,14 @@ private:
             }
             if (!pending.reference->targetType.isSatisfiedBy(*target)) {
                 fail(pending.location, "connection \"" + pending.name + "\" takes a " +
-                                           pending.reference->targetType.typeName + ", but " + target->name() +
-                                           " is not one");
+                                           pending.reference->targetType.typeName + ", but " +
+                                           target->name() + " is not one");
             }
-            scope.nodes[pending.node].connections.push_back({pending.name, pending.reference->set, targetIndex});
+            scope.nodes[pending.node].connections.push_back(
+                {pending.name, pending.reference->set, targetIndex});
         }
-        return std::make_shared<const ViewTemplate>(description_.file, owner, std::move(scope.nodes), registry_,
-                                                    reuseIdentifier);
+        return std::make_shared<const ViewTemplate>(description_.file, owner, std::move(scope.nodes),
+                                                    registry_, reuseIdentifier);
     }
 
     std::size_t addNode(const ViewDescription& view, Scope& scope) const
@@ -244,13 +247,13 @@ private:
         for (const auto& [event, action] : view.actions) {
             const EventBinder* binder = info.event(event);
             if (!binder) {
-                fail(view.location, info.name() + " has no event \"" + event + "\" (known: " +
-                                        list(info.eventNames()) + ")");
+                fail(view.location, info.name() + " has no event \"" + event +
+                                        "\" (known: " + list(info.eventNames()) + ")");
             }
             const ActionHandler* handler = scope.owner->action(action);
             if (!handler) {
-                fail(view.location, "unknown action \"" + action + "\" of " + scope.owner->name() + " (known: " +
-                                        list(scope.owner->actionNames()) + ")");
+                fail(view.location, "unknown action \"" + action + "\" of " + scope.owner->name() +
+                                        " (known: " + list(scope.owner->actionNames()) + ")");
             }
             scope.nodes[index].actions.push_back({event, *binder, action, *handler});
         }
@@ -258,8 +261,8 @@ private:
         for (const auto& [name, target] : view.connections) {
             const auto* reference = info.connection(name);
             if (!reference) {
-                fail(view.location, "unknown connection \"" + name + "\" of " + info.name() + " (known: " +
-                                        list(info.connectionNames()) + ")");
+                fail(view.location, "unknown connection \"" + name + "\" of " + info.name() +
+                                        " (known: " + list(info.connectionNames()) + ")");
             }
             scope.connections.push_back({index, name, reference, target, view.location});
         }
@@ -267,14 +270,15 @@ private:
         if (view.segue) {
             const EventBinder* trigger = info.event("touchUpInside");
             if (!trigger) {
-                fail(view.segue->location, "a segue is fired by a touchUpInside event, and " + info.name() +
-                                               " has none");
+                fail(view.segue->location,
+                     "a segue is fired by a touchUpInside event, and " + info.name() + " has none");
             }
             if (!scope.ownerIsController) {
                 fail(view.segue->location, "only the views of a screen can fire segues");
             }
             if (view.segue->kind != SegueKind::close && !scope.inStoryboard) {
-                fail(view.segue->location, "a segue to another scene needs a storyboard; here a control can only close");
+                fail(view.segue->location,
+                     "a segue to another scene needs a storyboard; here a control can only close");
             }
             scope.nodes[index].segue = *view.segue;
             scope.nodes[index].segueTrigger = *trigger;
@@ -288,10 +292,11 @@ private:
             std::set<std::string> reuseIdentifiers;
             for (const auto& prototype : view.prototypes) {
                 if (!reuseIdentifiers.insert(prototype.reuseIdentifier).second) {
-                    fail(prototype.location, "a second prototype has the reuse identifier \"" +
-                                                 prototype.reuseIdentifier + "\"");
+                    fail(prototype.location,
+                         "a second prototype has the reuse identifier \"" + prototype.reuseIdentifier + "\"");
                 }
-                auto bound = bindTemplate(prototype, nullptr, false, scope.inStoryboard, prototype.reuseIdentifier);
+                auto bound =
+                    bindTemplate(prototype, nullptr, false, scope.inStoryboard, prototype.reuseIdentifier);
                 scope.nodes[index].prototypes.push_back({*setter, std::move(bound)});
             }
         }
@@ -405,7 +410,8 @@ Result<std::shared_ptr<const ViewTemplate>> InterfaceLoader::nibFromText(std::st
     return bindNib(*description);
 }
 
-Result<std::shared_ptr<const Storyboard>> InterfaceLoader::bindStoryboard(const InterfaceDescription& description)
+Result<std::shared_ptr<const Storyboard>>
+InterfaceLoader::bindStoryboard(const InterfaceDescription& description)
 {
     if (description.kind != InterfaceDescription::Kind::storyboard) {
         return Result<std::shared_ptr<const Storyboard>>::failure(description.file +
@@ -422,8 +428,8 @@ Result<std::shared_ptr<const Storyboard>> InterfaceLoader::bindStoryboard(const 
 Result<std::shared_ptr<const ViewTemplate>> InterfaceLoader::bindNib(const InterfaceDescription& description)
 {
     if (description.kind != InterfaceDescription::Kind::nib) {
-        return Result<std::shared_ptr<const ViewTemplate>>::failure(description.file +
-                                                                    ": is a storyboard, not a nib with one view");
+        return Result<std::shared_ptr<const ViewTemplate>>::failure(
+            description.file + ": is a storyboard, not a nib with one view");
     }
     PropertyContext context{description.file, [this](const std::string& name) { return imageNamed(name); }};
     try {

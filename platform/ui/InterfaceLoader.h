@@ -48,7 +48,8 @@ public:
 
 private:
     foundation::Result<InterfaceDescription> read(const std::string& name);
-    foundation::Result<std::shared_ptr<const Storyboard>> bindStoryboard(const InterfaceDescription& description);
+    foundation::Result<std::shared_ptr<const Storyboard>>
+    bindStoryboard(const InterfaceDescription& description);
     foundation::Result<std::shared_ptr<const ViewTemplate>> bindNib(const InterfaceDescription& description);
 
     std::shared_ptr<const ClassRegistry> registry_;

@@ -147,7 +147,8 @@ void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewCo
         }
     }
     const auto from = topViewController();
-    const bool toWasInStack = !accepted.empty() && std::find(stack_.begin(), stack_.end(), accepted.back()) != stack_.end();
+    const bool toWasInStack =
+        !accepted.empty() && std::find(stack_.begin(), stack_.end(), accepted.back()) != stack_.end();
     for (const auto& controller : accepted) {
         if (controller->parent().get() != this) {
             addChild(controller);
@@ -172,8 +173,8 @@ void NavigationController::setViewControllers(std::vector<std::shared_ptr<ViewCo
     }
 }
 
-void NavigationController::replaceTop(std::shared_ptr<ViewController> from, std::shared_ptr<ViewController> to,
-                                      bool animated, Direction direction,
+void NavigationController::replaceTop(std::shared_ptr<ViewController> from,
+                                      std::shared_ptr<ViewController> to, bool animated, Direction direction,
                                       std::vector<std::shared_ptr<ViewController>> leaving)
 {
     updateBar();
@@ -199,7 +200,8 @@ void NavigationController::replaceTop(std::shared_ptr<ViewController> from, std:
     toView->setFrame(content);
     if (toView->superview() != container) {
         const auto& subviews = container->subviews();
-        auto anchor = direction == Direction::backward && fromView ? fromView : std::static_pointer_cast<View>(bar_);
+        auto anchor =
+            direction == Direction::backward && fromView ? fromView : std::static_pointer_cast<View>(bar_);
         auto position = std::find(subviews.begin(), subviews.end(), anchor);
         container->insertSubview(toView, static_cast<std::size_t>(position - subviews.begin()));
     }
@@ -226,28 +228,29 @@ void NavigationController::replaceTop(std::shared_ptr<ViewController> from, std:
     }
 
     setup.reset();
-    runTransition(animated, pushDuration, [weakSelf, from, to, fromView, visible, leaving = std::move(leaving)] {
-        auto self = weakSelf.lock();
-        if (fromView && self && fromView->superview() == self->viewIfLoaded()) {
-            fromView->removeFromSuperview();
-        }
-        if (self) {
-            if (auto shown = to->viewIfLoaded()) {
-                shown->setFrame(self->contentFrame());
-            }
-        }
-        if (visible) {
-            if (from) {
-                from->endAppearanceTransition();
-            }
-            to->endAppearanceTransition();
-        }
-        for (const auto& old : leaving) {
-            if (self && old->parent() == self) {
-                old->removeFromParent();
-            }
-        }
-    });
+    runTransition(animated, pushDuration,
+                  [weakSelf, from, to, fromView, visible, leaving = std::move(leaving)] {
+                      auto self = weakSelf.lock();
+                      if (fromView && self && fromView->superview() == self->viewIfLoaded()) {
+                          fromView->removeFromSuperview();
+                      }
+                      if (self) {
+                          if (auto shown = to->viewIfLoaded()) {
+                              shown->setFrame(self->contentFrame());
+                          }
+                      }
+                      if (visible) {
+                          if (from) {
+                              from->endAppearanceTransition();
+                          }
+                          to->endAppearanceTransition();
+                      }
+                      for (const auto& old : leaving) {
+                          if (self && old->parent() == self) {
+                              old->removeFromParent();
+                          }
+                      }
+                  });
 }
 
 // ---- the bar
@@ -358,7 +361,8 @@ void NavigationController::layoutContainer()
     if (isTransitioning()) {
         return;
     }
-    if (auto top = topViewController(); top && top->viewIfLoaded() && top->viewIfLoaded()->superview() == container) {
+    if (auto top = topViewController();
+        top && top->viewIfLoaded() && top->viewIfLoaded()->superview() == container) {
         top->viewIfLoaded()->setFrame(contentFrame());
     }
 }

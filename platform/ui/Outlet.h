@@ -13,8 +13,7 @@ std::string readableTypeName(const std::type_info& type);
 // A weak reference to a control, set by an interface description. The view hierarchy owns the
 // control; the outlet only finds it. Using an outlet that was never connected (or whose control went
 // away) is a fault of the interface description, reported by a clear exception rather than a crash.
-template <typename T>
-class Outlet {
+template <typename T> class Outlet {
 public:
     Outlet() = default;
     Outlet(std::nullptr_t) {}

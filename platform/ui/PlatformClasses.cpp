@@ -100,20 +100,20 @@ Result<std::vector<std::pair<ControlState, V>>> decodeStates(const Json& json, c
     return values;
 }
 
-template <typename V, typename Setter>
-auto perState(Setter setter)
+template <typename V, typename Setter> auto perState(Setter setter)
 {
-    return [setter](const Json& json, const PropertyContext& context) -> Result<std::function<void(Button&)>> {
-        auto values = decodeStates<V>(json, context);
-        if (!values) {
-            return values.error();
-        }
-        return std::function<void(Button&)>([setter, values = std::move(*values)](Button& button) {
-            for (const auto& [state, value] : values) {
-                (button.*setter)(value, state);
+    return
+        [setter](const Json& json, const PropertyContext& context) -> Result<std::function<void(Button&)>> {
+            auto values = decodeStates<V>(json, context);
+            if (!values) {
+                return values.error();
             }
-        });
-    };
+            return std::function<void(Button&)>([setter, values = std::move(*values)](Button& button) {
+                for (const auto& [state, value] : values) {
+                    (button.*setter)(value, state);
+                }
+            });
+        };
 }
 
 void registerViews(ClassRegistry& registry)
@@ -135,7 +135,8 @@ void registerViews(ClassRegistry& registry)
         .property("shadowOpacity", &View::setShadowOpacity)
         .property("userInteractionEnabled", &View::setUserInteractionEnabled)
         .property("identifier", &View::setIdentifier)
-        .property("translatesAutoresizingMaskIntoConstraints", &View::setTranslatesAutoresizingMaskIntoConstraints);
+        .property("translatesAutoresizingMaskIntoConstraints",
+                  &View::setTranslatesAutoresizingMaskIntoConstraints);
 
     auto control = registry.addView<Control>("Control")
                        .property("enabled", &Control::setEnabled)
@@ -176,7 +177,7 @@ void registerViews(ClassRegistry& registry)
                        {"line", TextBorderStyle::line},
                        {"bezel", TextBorderStyle::bezel},
                        {"roundedRect", TextBorderStyle::roundedRect}})
-        .connection<TextFieldDelegate>("delegate", &TextField::setDelegate, "ui::TextFieldDelegate");
+        .connection<TextFieldDelegate>("delegate", &TextField::setDelegate);
 
     registry.addView<TextView>("TextView")
         .property("text", &TextView::setText)
@@ -184,23 +185,25 @@ void registerViews(ClassRegistry& registry)
         .property("textColor", &TextView::setTextColor)
         .enumProperty("textAlignment", &TextView::setTextAlignment, textAlignments)
         .property("editable", &TextView::setEditable)
-        .connection<TextViewDelegate>("delegate", &TextView::setDelegate, "ui::TextViewDelegate");
+        .connection<TextViewDelegate>("delegate", &TextView::setDelegate);
 
     registry.addView<ActivityIndicator>("ActivityIndicator")
         .enumProperty("style", &ActivityIndicator::setStyle,
                       {{"medium", ActivityIndicatorStyle::medium}, {"large", ActivityIndicatorStyle::large}})
         .property("color", &ActivityIndicator::setColor)
         .property("hidesWhenStopped", &ActivityIndicator::setHidesWhenStopped)
-        .customProperty("animating", [](const Json& json, const PropertyContext& context)
-                                         -> Result<std::function<void(ActivityIndicator&)>> {
-            auto animating = PropertyDecoder<bool>::decode(json, context);
-            if (!animating) {
-                return animating.error();
-            }
-            return std::function<void(ActivityIndicator&)>([on = *animating](ActivityIndicator& indicator) {
-                on ? indicator.startAnimating() : indicator.stopAnimating();
-            });
-        });
+        .customProperty("animating",
+                        [](const Json& json, const PropertyContext& context)
+                            -> Result<std::function<void(ActivityIndicator&)>> {
+                            auto animating = PropertyDecoder<bool>::decode(json, context);
+                            if (!animating) {
+                                return animating.error();
+                            }
+                            return std::function<void(ActivityIndicator&)>(
+                                [on = *animating](ActivityIndicator& indicator) {
+                                    on ? indicator.startAnimating() : indicator.stopAnimating();
+                                });
+                        });
 
     registry.addView<CollectionView>("CollectionView")
         .enumProperty("scrollDirection", &CollectionView::setScrollDirection,
@@ -212,23 +215,25 @@ void registerViews(ClassRegistry& registry)
         .property("minimumInteritemSpacing", &CollectionView::setMinimumInteritemSpacing)
         .connection<CollectionViewDataSource>("dataSource", &CollectionView::setDataSource,
                                               "ui::CollectionViewDataSource")
-        .connection<CollectionViewDelegate>("delegate", &CollectionView::setDelegate, "ui::CollectionViewDelegate")
+        .connection<CollectionViewDelegate>("delegate", &CollectionView::setDelegate,
+                                            "ui::CollectionViewDelegate")
         .prototypes(&CollectionView::registerPrototype);
     registry.addView<CollectionViewCell>("CollectionViewCell");
 
     registry.addView<NavigationBar>("NavigationBar")
         .property("translucent", &NavigationBar::setTranslucent)
         .property("shadowImage", &NavigationBar::setShadowImage)
-        .customProperty("backgroundImage", [](const Json& json, const PropertyContext& context)
-                                               -> Result<std::function<void(NavigationBar&)>> {
-            auto image = PropertyDecoder<graphics::ImagePtr>::decode(json, context);
-            if (!image) {
-                return image.error();
-            }
-            return std::function<void(NavigationBar&)>([image = *image](NavigationBar& bar) {
-                bar.setBackgroundImage(image, BarMetrics::defaultMetrics);
-            });
-        });
+        .customProperty("backgroundImage",
+                        [](const Json& json,
+                           const PropertyContext& context) -> Result<std::function<void(NavigationBar&)>> {
+                            auto image = PropertyDecoder<graphics::ImagePtr>::decode(json, context);
+                            if (!image) {
+                                return image.error();
+                            }
+                            return std::function<void(NavigationBar&)>([image = *image](NavigationBar& bar) {
+                                bar.setBackgroundImage(image, BarMetrics::defaultMetrics);
+                            });
+                        });
 }
 
 void registerControllers(ClassRegistry& registry)
@@ -240,15 +245,18 @@ void registerControllers(ClassRegistry& registry)
                        {"overFullScreen", ModalPresentationStyle::overFullScreen}});
 
     registry.addController<NavigationController>("NavigationController")
-        .customProperty("navigationBarHidden", [](const Json& json, const PropertyContext& context)
-                                                   -> Result<std::function<void(NavigationController&)>> {
-            auto hidden = PropertyDecoder<bool>::decode(json, context);
-            if (!hidden) {
-                return hidden.error();
-            }
-            return std::function<void(NavigationController&)>(
-                [hidden = *hidden](NavigationController& navigation) { navigation.setNavigationBarHidden(hidden); });
-        });
+        .customProperty("navigationBarHidden",
+                        [](const Json& json, const PropertyContext& context)
+                            -> Result<std::function<void(NavigationController&)>> {
+                            auto hidden = PropertyDecoder<bool>::decode(json, context);
+                            if (!hidden) {
+                                return hidden.error();
+                            }
+                            return std::function<void(NavigationController&)>(
+                                [hidden = *hidden](NavigationController& navigation) {
+                                    navigation.setNavigationBarHidden(hidden);
+                                });
+                        });
 }
 
 } // namespace

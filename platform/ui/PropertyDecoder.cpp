@@ -20,15 +20,13 @@ std::string describeJson(const Json& value)
 
 namespace {
 
-template <typename T>
-Result<T> expected(const char* what, const Json& value)
+template <typename T> Result<T> expected(const char* what, const Json& value)
 {
     return Result<T>::failure(std::string("expected ") + what + ", got " + describeJson(value));
 }
 
 // A fixed number of finite numbers, as the geometry types are written.
-template <std::size_t N>
-Result<std::array<double, N>> numbers(const Json& value, const char* what)
+template <std::size_t N> Result<std::array<double, N>> numbers(const Json& value, const char* what)
 {
     if (!value.is_array() || value.size() != N) {
         return expected<std::array<double, N>>(what, value);
@@ -116,11 +114,12 @@ Result<graphics::Color> PropertyDecoder<graphics::Color>::decode(const Json& val
 {
     using graphics::Color;
     static const std::vector<std::pair<std::string, Color>> named = {
-        {"white", Color::whiteColor()},       {"black", Color::blackColor()},
-        {"clear", Color::clearColor()},       {"darkGray", Color::darkGrayColor()},
+        {"white", Color::whiteColor()},         {"black", Color::blackColor()},
+        {"clear", Color::clearColor()},         {"darkGray", Color::darkGrayColor()},
         {"lightGray", Color::lightGrayColor()}, {"gray", Color::grayColor()},
     };
-    const char* what = "a colour (\"#RRGGBB\", \"#RRGGBBAA\" or white, black, clear, darkGray, lightGray, gray)";
+    const char* what =
+        "a colour (\"#RRGGBB\", \"#RRGGBBAA\" or white, black, clear, darkGray, lightGray, gray)";
     if (!value.is_string()) {
         return expected<Color>(what, value);
     }
@@ -199,7 +198,8 @@ Result<graphics::ImagePtr> PropertyDecoder<graphics::ImagePtr>::decode(const Jso
         return graphics::Image::empty();
     }
     if (!context.imageNamed) {
-        return Result<graphics::ImagePtr>::failure("no images can be looked up here (image \"" + name + "\")");
+        return Result<graphics::ImagePtr>::failure("no images can be looked up here (image \"" + name +
+                                                   "\")");
     }
     return context.imageNamed(name);
 }
@@ -208,7 +208,8 @@ Result<graphics::Font> PropertyDecoder<graphics::Font>::decode(const Json& value
 {
     const char* what = "a font {\"name\": ..., \"size\": ...} with a size above 0";
     if (!value.is_object() || value.size() != 2 || !value.contains("name") || !value.contains("size") ||
-        !value["name"].is_string() || value["name"].get<std::string>().empty() || !value["size"].is_number()) {
+        !value["name"].is_string() || value["name"].get<std::string>().empty() ||
+        !value["size"].is_number()) {
         return expected<graphics::Font>(what, value);
     }
     const auto name = value["name"].get<std::string>();

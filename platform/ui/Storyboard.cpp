@@ -8,7 +8,8 @@
 
 namespace ui {
 
-Storyboard::Storyboard(std::string file, std::string initialScene, std::map<std::string, SceneTemplate> scenes,
+Storyboard::Storyboard(std::string file, std::string initialScene,
+                       std::map<std::string, SceneTemplate> scenes,
                        std::shared_ptr<const ClassRegistry> registry)
     : file_(std::move(file)), initialScene_(std::move(initialScene)), scenes_(std::move(scenes)),
       registry_(std::move(registry))
@@ -35,8 +36,8 @@ std::shared_ptr<ViewController> Storyboard::instantiateInitialViewController() c
     return instantiate(scenes_.at(initialScene_));
 }
 
-foundation::Result<std::shared_ptr<ViewController>> Storyboard::instantiateViewController(
-    const std::string& sceneName) const
+foundation::Result<std::shared_ptr<ViewController>>
+Storyboard::instantiateViewController(const std::string& sceneName) const
 {
     const SceneTemplate* found = scene(sceneName);
     if (!found) {

@@ -44,7 +44,8 @@ public:
 
     std::shared_ptr<ViewController> instantiateInitialViewController() const;
     // Fails for a name that is not a scene of this storyboard.
-    foundation::Result<std::shared_ptr<ViewController>> instantiateViewController(const std::string& sceneName) const;
+    foundation::Result<std::shared_ptr<ViewController>>
+    instantiateViewController(const std::string& sceneName) const;
 
 private:
     std::shared_ptr<ViewController> instantiate(const SceneTemplate& scene) const;

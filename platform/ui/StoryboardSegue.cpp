@@ -5,7 +5,8 @@
 
 namespace ui {
 
-StoryboardSegue::StoryboardSegue(std::optional<std::string> identifier, std::shared_ptr<ViewController> source,
+StoryboardSegue::StoryboardSegue(std::optional<std::string> identifier,
+                                 std::shared_ptr<ViewController> source,
                                  std::shared_ptr<ViewController> destination, SegueKind kind, bool animated)
     : identifier_(std::move(identifier)), source_(std::move(source)), destination_(std::move(destination)),
       kind_(kind), animated_(animated)

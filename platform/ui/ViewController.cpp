@@ -295,12 +295,14 @@ void ViewController::present(std::shared_ptr<ViewController> controller, bool an
     }
     context->finishTransitions();
     if (controller == context || controller->parent() || controller->presenting_.lock()) {
-        foundation::Console::print("Attempt to present " + controller->className() + " which is already on screen");
+        foundation::Console::print("Attempt to present " + controller->className() +
+                                   " which is already on screen");
         return;
     }
     if (context->presented_) {
-        foundation::Console::print("Attempt to present " + controller->className() + " on " + context->className() +
-                                   " which is already presenting " + context->presented_->className());
+        foundation::Console::print("Attempt to present " + controller->className() + " on " +
+                                   context->className() + " which is already presenting " +
+                                   context->presented_->className());
         return;
     }
 
@@ -330,7 +332,8 @@ void ViewController::present(std::shared_ptr<ViewController> controller, bool an
     if (animated && window && controller->modalPresentationStyle_ == ModalPresentationStyle::fullScreen) {
         const auto bounds = window->bounds();
         presentedView->setFrame(bounds.offsetBy(0, bounds.height()));
-        View::animate(presentationDuration, 0, animationCurveEaseInOut, [&] { presentedView->setFrame(bounds); });
+        View::animate(presentationDuration, 0, animationCurveEaseInOut,
+                      [&] { presentedView->setFrame(bounds); });
     }
 
     setup.reset();
@@ -346,7 +349,8 @@ void ViewController::present(std::shared_ptr<ViewController> controller, bool an
                                }
                                if (hidePresenter) {
                                    auto shownIn = presented->presentationWindow_.lock();
-                                   if (shownIn && presenter->view_ && presenter->view_->superview() == shownIn) {
+                                   if (shownIn && presenter->view_ &&
+                                       presenter->view_->superview() == shownIn) {
                                        presenter->view_->removeFromSuperview();
                                    }
                                    presenter->endAppearanceTransition();
@@ -503,7 +507,8 @@ foundation::Status ViewController::performSegue(const std::string& identifier,
     return foundation::succeeded();
 }
 
-void ViewController::performSegue(const SegueDescription& description, const std::shared_ptr<Responder>& sender)
+void ViewController::performSegue(const SegueDescription& description,
+                                  const std::shared_ptr<Responder>& sender)
 {
     if (description.kind == SegueKind::close) {
         close(description.animated);
@@ -528,7 +533,8 @@ void ViewController::close(bool animated)
     while (navigation && stacked->parent() != navigation) {
         stacked = stacked->parent();
     }
-    if (navigation && navigation->viewControllers().size() > 1 && navigation->topViewController() == stacked) {
+    if (navigation && navigation->viewControllers().size() > 1 &&
+        navigation->topViewController() == stacked) {
         navigation->popViewController(animated);
         return;
     }

@@ -31,6 +31,7 @@ enum class AppearanceState { disappeared, appearing, appeared, disappearing };
  *
  * 1. `view()` loads the view once: from the screen's scene in a storyboard, else from the nib named at
  *    construction, else `loadView()` makes a plain view of the screen's size. Then `viewDidLoad`.
+ *    A nib that does not load is a fault of the resources: it is printed and thrown (runtime_error).
  * 2. Appearance runs in pairs, will then did, with the animated flag: when a window shows the screen,
  *    when a navigation container pushes or pops it, when it is presented or dismissed. Each state is
  *    entered once: asking a shown screen to appear again does nothing.
@@ -76,7 +77,8 @@ public:
     virtual void awakeFromNib() {}
 
     // Presentation.
-    void present(std::shared_ptr<ViewController> controller, bool animated, std::function<void()> completion = {});
+    void present(std::shared_ptr<ViewController> controller, bool animated,
+                 std::function<void()> completion = {});
     // Dismisses the screen this one presents; when it presents none, asks its presenter to dismiss it.
     // With nothing to dismiss the completion runs at once.
     void dismiss(bool animated, std::function<void()> completion = {});

@@ -9,8 +9,8 @@ namespace ui {
 
 ViewTemplate::ViewTemplate(std::string file, const ClassInfo* ownerClass, std::vector<Node> nodes,
                            std::shared_ptr<const ClassRegistry> registry, std::string reuseIdentifier)
-    : file_(std::move(file)), ownerClass_(ownerClass), nodes_(std::move(nodes)), registry_(std::move(registry)),
-      reuseIdentifier_(std::move(reuseIdentifier))
+    : file_(std::move(file)), ownerClass_(ownerClass), nodes_(std::move(nodes)),
+      registry_(std::move(registry)), reuseIdentifier_(std::move(reuseIdentifier))
 {
     if (nodes_.empty()) {
         throw std::logic_error("a view template needs a root view");
@@ -46,7 +46,8 @@ std::shared_ptr<View> ViewTemplate::instantiate(const std::shared_ptr<Responder>
         }
     }
 
-    const std::shared_ptr<Responder> owner = givenOwner ? givenOwner : std::static_pointer_cast<Responder>(views.front());
+    const std::shared_ptr<Responder> owner =
+        givenOwner ? givenOwner : std::static_pointer_cast<Responder>(views.front());
     const std::weak_ptr<Responder> weakOwner = owner;
     for (std::size_t i = 0; i < nodes_.size(); ++i) {
         const auto& node = nodes_[i];

@@ -32,8 +32,9 @@ struct Scene {
         auto alert = ui::AlertController::create("No Internet Connection",
                                                  "A working internet connection is required to use the app",
                                                  ui::AlertControllerStyle::alert);
-        alert->addAction(ui::AlertAction::create("OK", ui::AlertActionStyle::defaultStyle,
-                                                 [this](ui::AlertAction& action) { handled.push_back(action.title()); }));
+        alert->addAction(
+            ui::AlertAction::create("OK", ui::AlertActionStyle::defaultStyle,
+                                    [this](ui::AlertAction& action) { handled.push_back(action.title()); }));
         return alert;
     }
 };
@@ -73,8 +74,9 @@ TEST(AlertControllerTest, TheButtonsOnScreenTapLikeTheirActions)
     Scene scene;
     auto alert = ui::AlertController::create("Enjoying the app?", "", ui::AlertControllerStyle::alert);
     for (const char* title : {"No", "Yes"}) {
-        alert->addAction(ui::AlertAction::create(title, ui::AlertActionStyle::defaultStyle,
-                                                 [&scene](ui::AlertAction& action) { scene.handled.push_back(action.title()); }));
+        alert->addAction(ui::AlertAction::create(
+            title, ui::AlertActionStyle::defaultStyle,
+            [&scene](ui::AlertAction& action) { scene.handled.push_back(action.title()); }));
     }
     scene.screen->present(alert, false);
     scene.window->layoutIfNeeded();
@@ -126,7 +128,8 @@ TEST(AlertControllerTest, RefusalsNameWhatIsWrong)
     EXPECT_NE(unknown.error().message.find("\"OK\""), std::string::npos);
 
     alert->addAction(ui::AlertAction::create("Cancel", ui::AlertActionStyle::cancel));
-    EXPECT_THROW(alert->addAction(ui::AlertAction::create("Stop", ui::AlertActionStyle::cancel)), std::logic_error);
+    EXPECT_THROW(alert->addAction(ui::AlertAction::create("Stop", ui::AlertActionStyle::cancel)),
+                 std::logic_error);
     // An action added while the alert is on screen gets its button.
     EXPECT_EQ(alert->actionButtons().size(), 2u);
     EXPECT_TRUE(scene.handled.empty());

@@ -118,7 +118,8 @@ TEST_P(PresentationTest, RunsAppearancePairsAndTheCompletionWhenTheTransitionEnd
                       c.animated ? "M.viewDidDisappear(animated)" : "M.viewDidDisappear(instant)",
                       c.animated ? "P.viewDidAppear(animated)" : "P.viewDidAppear(instant)", "dismissed"}
             : Strings{c.animated ? "M.viewWillDisappear(animated)" : "M.viewWillDisappear(instant)",
-                      c.animated ? "M.viewDidDisappear(animated)" : "M.viewDidDisappear(instant)", "dismissed"};
+                      c.animated ? "M.viewDidDisappear(animated)" : "M.viewDidDisappear(instant)",
+                      "dismissed"};
     EXPECT_EQ(*log, dismissal);
     EXPECT_EQ(presenter->presentedViewController(), nullptr);
     EXPECT_EQ(presented->presentingViewController(), nullptr);
@@ -130,19 +131,28 @@ TEST_P(PresentationTest, RunsAppearancePairsAndTheCompletionWhenTheTransitionEnd
 INSTANTIATE_TEST_SUITE_P(
     Styles, PresentationTest,
     testing::Values(
-        PresentationCase{"fullScreenAnimated", ui::ModalPresentationStyle::fullScreen, true,
+        PresentationCase{"fullScreenAnimated",
+                         ui::ModalPresentationStyle::fullScreen,
+                         true,
                          {"M.viewDidLoad", "P.viewWillDisappear(animated)", "M.viewWillAppear(animated)"},
                          {"P.viewDidDisappear(animated)", "M.viewDidAppear(animated)", "completion"}},
-        PresentationCase{"fullScreenInstant", ui::ModalPresentationStyle::fullScreen, false,
+        PresentationCase{"fullScreenInstant",
+                         ui::ModalPresentationStyle::fullScreen,
+                         false,
                          {"M.viewDidLoad", "P.viewWillDisappear(instant)", "M.viewWillAppear(instant)",
                           "P.viewDidDisappear(instant)", "M.viewDidAppear(instant)", "completion"},
                          {}},
-        PresentationCase{"overFullScreenAnimated", ui::ModalPresentationStyle::overFullScreen, true,
+        PresentationCase{"overFullScreenAnimated",
+                         ui::ModalPresentationStyle::overFullScreen,
+                         true,
                          {"M.viewDidLoad", "M.viewWillAppear(animated)"},
                          {"M.viewDidAppear(animated)", "completion"}},
-        PresentationCase{"overFullScreenInstant", ui::ModalPresentationStyle::overFullScreen, false,
-                         {"M.viewDidLoad", "M.viewWillAppear(instant)", "M.viewDidAppear(instant)", "completion"},
-                         {}}),
+        PresentationCase{
+            "overFullScreenInstant",
+            ui::ModalPresentationStyle::overFullScreen,
+            false,
+            {"M.viewDidLoad", "M.viewWillAppear(instant)", "M.viewDidAppear(instant)", "completion"},
+            {}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(ViewControllerTest, RefusesASecondPresentationAndKeepsTheFirst)

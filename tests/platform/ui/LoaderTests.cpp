@@ -16,9 +16,8 @@
 #include "tests/platform/ui/RecordingController.h"
 #include "tests/support/TestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 #include <map>
 #include <sstream>
 
@@ -105,7 +104,8 @@ public:
 class CellHost : public ui::View {
 public:
     std::map<std::string, std::shared_ptr<const ui::ViewTemplate>> prototypes;
-    void registerPrototype(const std::string& reuseIdentifier, std::shared_ptr<const ui::ViewTemplate> prototype)
+    void registerPrototype(const std::string& reuseIdentifier,
+                           std::shared_ptr<const ui::ViewTemplate> prototype)
     {
         prototypes[reuseIdentifier] = std::move(prototype);
     }
@@ -140,9 +140,11 @@ std::shared_ptr<ui::ClassRegistry> testRegistry(const EventLog& log)
         .outlet("saveButton", &LoginViewController::saveButton)
         .outlet("helpButton", &LoginViewController::helpButton)
         .action("saveButtonTapped:", &LoginViewController::saveButtonTapped);
-    registry->addController<RecordingController>("HelpViewController", "ViewController",
-                                                 [log] { return std::make_shared<RecordingController>("Help", log); });
-    registry->addController<NoteViewController>("NoteViewController").outlet("noteField", &NoteViewController::noteField);
+    registry->addController<RecordingController>("HelpViewController", "ViewController", [log] {
+        return std::make_shared<RecordingController>("Help", log);
+    });
+    registry->addController<NoteViewController>("NoteViewController")
+        .outlet("noteField", &NoteViewController::noteField);
     registry->addView<CellHost>("CellHost").prototypes(&CellHost::registerPrototype);
     registry->addView<TestCell>("TestCell").outlet("imageView", &TestCell::imageView);
     return registry;
@@ -158,8 +160,8 @@ std::string frames(const ui::View& root)
     std::ostringstream text;
     for (const auto& view : root.subviews()) {
         const auto f = view->frame();
-        text << view->debugName() << " " << f.minX() << " " << f.minY() << " " << f.width() << " " << f.height()
-             << "\n";
+        text << view->debugName() << " " << f.minX() << " " << f.minY() << " " << f.width() << " "
+             << f.height() << "\n";
     }
     return text.str();
 }
@@ -195,7 +197,8 @@ TEST(InterfaceLoaderTest, AScreenFromItsDescriptionLaysOutAndReactsToTapsTypingA
     testsupport::VirtualMainQueue queue;
     LoginApp app;
     ASSERT_TRUE(app.login);
-    EXPECT_EQ(*app.log, (Strings{"Login.viewDidLoad", "Login.viewWillAppear(instant)", "Login.viewDidAppear(instant)"}));
+    EXPECT_EQ(*app.log, (Strings{"Login.viewDidLoad", "Login.viewWillAppear(instant)",
+                                 "Login.viewDidAppear(instant)"}));
     EXPECT_EQ(app.window->topViewController(), app.navigation);
 
     // Properties from the description.
@@ -203,16 +206,19 @@ TEST(InterfaceLoaderTest, AScreenFromItsDescriptionLaysOutAndReactsToTapsTypingA
     EXPECT_EQ(app.login->className(), "LoginViewController");
     EXPECT_EQ(app.login->titleLabel->text(), std::optional<std::string>("Welcome"));
     EXPECT_EQ(app.login->titleLabel->font(), graphics::Font("Avenir-Heavy", 24));
-    EXPECT_EQ(app.login->titleLabel->textColor(), graphics::Color::rgb(0x20 / 255.0, 0x20 / 255.0, 0x20 / 255.0));
+    EXPECT_EQ(app.login->titleLabel->textColor(),
+              graphics::Color::rgb(0x20 / 255.0, 0x20 / 255.0, 0x20 / 255.0));
     EXPECT_EQ(app.login->saveButton->alpha(), 0.5);
     EXPECT_EQ(app.login->saveButton->cornerRadius(), 8);
     EXPECT_EQ(app.login->helpButton->buttonType(), ui::ButtonType::custom);
-    EXPECT_EQ(app.login->helpButton->titleForState(ui::ControlState::highlighted), std::optional<std::string>("Help!"));
+    EXPECT_EQ(app.login->helpButton->titleForState(ui::ControlState::highlighted),
+              std::optional<std::string>("Help!"));
     EXPECT_EQ(app.login->view()->backgroundColor(), graphics::Color::whiteColor());
     EXPECT_FALSE(app.navigation->navigationBar()->isTranslucent());
     EXPECT_EQ(app.navigation->navigationBar()->tintColor(), graphics::Color::rgb(1, 0x80 / 255.0, 0));
 
-    // Layout: the opaque bar (47 + 44 points) pushes the screen down; the screen's constraints place the rest.
+    // Layout: the opaque bar (47 + 44 points) pushes the screen down; the screen's constraints place the
+    // rest.
     EXPECT_EQ(app.login->view()->frame(), graphics::Rect(0, 91, 390, 753));
     EXPECT_EQ(frames(*app.login->view()), "Label 'title' 20 100 350 30\n"
                                           "TextField 'name' 20 150 350 40\n"
@@ -420,65 +426,92 @@ TEST_P(BrokenDescriptionTest, FailsAtLoadWithTheFileAndTheName)
 INSTANTIATE_TEST_SUITE_P(
     Faults, BrokenDescriptionTest,
     testing::Values(
-        BrokenCase{"unknownViewClass", nib(R"({"class": "View", "subviews": [{"class": "Butto"}]})"),
+        BrokenCase{"unknownViewClass",
+                   nib(R"({"class": "View", "subviews": [{"class": "Butto"}]})"),
                    {"\"Butto\"", "unknown class"}},
         BrokenCase{"unknownOwnerClass", R"({"owner": "Nobody", "view": {"class": "View"}})", {"\"Nobody\""}},
-        BrokenCase{"unknownSceneClass", board(R"({"name": "a", "class": "MissingController"})"),
+        BrokenCase{"unknownSceneClass",
+                   board(R"({"name": "a", "class": "MissingController"})"),
                    {"scene \"a\"", "\"MissingController\""}},
-        BrokenCase{"viewClassAsScene", board(R"({"name": "a", "class": "Label"})"), {"\"Label\"", "not a controller"}},
-        BrokenCase{"unknownOutlet", nib(R"({"class": "View", "subviews": [{"class": "TextField", "outlet": "nameFeld"}]})"),
+        BrokenCase{"viewClassAsScene",
+                   board(R"({"name": "a", "class": "Label"})"),
+                   {"\"Label\"", "not a controller"}},
+        BrokenCase{"unknownOutlet",
+                   nib(R"({"class": "View", "subviews": [{"class": "TextField", "outlet": "nameFeld"}]})"),
                    {"unknown outlet \"nameFeld\"", "LoginViewController", "nameField"}},
         BrokenCase{"outletOfTheWrongType",
                    nib(R"({"class": "View", "subviews": [{"class": "Label", "outlet": "nameField"}]})"),
                    {"outlet \"nameField\"", "ui::TextField", "Label"}},
-        BrokenCase{"unknownAction",
-                   nib(R"({"class": "View", "subviews": [{"class": "Button", "actions": {"touchUpInside": "saveTapped:"}}]})"),
-                   {"unknown action \"saveTapped:\"", "saveButtonTapped:"}},
-        BrokenCase{"unknownEvent",
-                   nib(R"({"class": "View", "subviews": [{"class": "Button", "actions": {"touchUpSide": "saveButtonTapped:"}}]})"),
-                   {"\"touchUpSide\"", "touchUpInside"}},
-        BrokenCase{"actionOnAViewWithoutEvents",
-                   nib(R"({"class": "View", "subviews": [{"class": "Label", "actions": {"touchUpInside": "saveButtonTapped:"}}]})"),
-                   {"Label has no event \"touchUpInside\""}},
-        BrokenCase{"unknownProperty", nib(R"({"class": "View", "properties": {"colour": "white"}})"),
+        BrokenCase{
+            "unknownAction",
+            nib(R"({"class": "View", "subviews": [{"class": "Button", "actions": {"touchUpInside": "saveTapped:"}}]})"),
+            {"unknown action \"saveTapped:\"", "saveButtonTapped:"}},
+        BrokenCase{
+            "unknownEvent",
+            nib(R"({"class": "View", "subviews": [{"class": "Button", "actions": {"touchUpSide": "saveButtonTapped:"}}]})"),
+            {"\"touchUpSide\"", "touchUpInside"}},
+        BrokenCase{
+            "actionOnAViewWithoutEvents",
+            nib(R"({"class": "View", "subviews": [{"class": "Label", "actions": {"touchUpInside": "saveButtonTapped:"}}]})"),
+            {"Label has no event \"touchUpInside\""}},
+        BrokenCase{"unknownProperty",
+                   nib(R"({"class": "View", "properties": {"colour": "white"}})"),
                    {"unknown property \"colour\"", "backgroundColor"}},
-        BrokenCase{"badPropertyValue", nib(R"({"class": "View", "properties": {"alpha": "half"}})"),
+        BrokenCase{"badPropertyValue",
+                   nib(R"({"class": "View", "properties": {"alpha": "half"}})"),
                    {"property \"alpha\"", "expected a number", "\"half\""}},
-        BrokenCase{"badColour", nib(R"({"class": "View", "properties": {"backgroundColor": "#12345"}})"),
+        BrokenCase{"badColour",
+                   nib(R"({"class": "View", "properties": {"backgroundColor": "#12345"}})"),
                    {"property \"backgroundColor\"", "#12345"}},
-        BrokenCase{"missingImage", nib(R"({"class": "ImageView", "properties": {"image": "nothing.png"}})"),
+        BrokenCase{"missingImage",
+                   nib(R"({"class": "ImageView", "properties": {"image": "nothing.png"}})"),
                    {"property \"image\"", "\"nothing.png\""}},
-        BrokenCase{"delegateThatIsNoDelegate",
-                   R"({"owner": "HelpViewController", "view": {"class": "TextField", "connections": {"delegate": "owner"}}})",
-                   {"connection \"delegate\"", "ui::TextFieldDelegate", "HelpViewController"}},
-        BrokenCase{"connectionToAnUnknownView",
-                   nib(R"({"class": "View", "subviews": [{"class": "TextField", "connections": {"delegate": "other"}}]})"),
-                   {"connection \"delegate\"", "\"other\""}},
-        BrokenCase{"unknownConnection",
-                   nib(R"({"class": "View", "subviews": [{"class": "Label", "connections": {"delegate": "owner"}}]})"),
-                   {"unknown connection \"delegate\" of Label"}},
-        BrokenCase{"duplicateId", nib(R"({"class": "View", "subviews": [{"class": "View", "id": "x"}, {"class": "View", "id": "x"}]})"),
-                   {"\"x\""}},
-        BrokenCase{"segueToASceneInANib",
-                   nib(R"({"class": "View", "subviews": [{"class": "Button", "segue": {"kind": "show", "destination": "b"}}]})"),
-                   {"needs a storyboard"}},
-        BrokenCase{"segueFromALabel",
-                   board(R"({"name": "a", "class": "ViewController", "view": {"class": "View", "subviews": [{"class": "Label", "segue": {"kind": "close"}}]}})"),
-                   {"touchUpInside", "Label"}},
-        BrokenCase{"unknownDestination",
-                   board(R"({"name": "a", "class": "ViewController", "segues": [{"identifier": "go", "kind": "show", "destination": "b"}]})"),
-                   {"\"b\""}},
-        BrokenCase{"unknownSegueKind",
-                   board(R"({"name": "a", "class": "ViewController", "segues": [{"identifier": "go", "kind": "jump", "destination": "a"}]})"),
-                   {"\"jump\""}},
-        BrokenCase{"missingInitialScene", R"({"initialScene": "z", "scenes": [{"name": "a", "class": "ViewController"}]})",
+        BrokenCase{
+            "delegateThatIsNoDelegate",
+            R"({"owner": "HelpViewController", "view": {"class": "TextField", "connections": {"delegate": "owner"}}})",
+            {"connection \"delegate\"", "ui::TextFieldDelegate", "HelpViewController"}},
+        BrokenCase{
+            "connectionToAnUnknownView",
+            nib(R"({"class": "View", "subviews": [{"class": "TextField", "connections": {"delegate": "other"}}]})"),
+            {"connection \"delegate\"", "\"other\""}},
+        BrokenCase{
+            "unknownConnection",
+            nib(R"({"class": "View", "subviews": [{"class": "Label", "connections": {"delegate": "owner"}}]})"),
+            {"unknown connection \"delegate\" of Label"}},
+        BrokenCase{
+            "duplicateId",
+            nib(R"({"class": "View", "subviews": [{"class": "View", "id": "x"}, {"class": "View", "id": "x"}]})"),
+            {"\"x\""}},
+        BrokenCase{
+            "segueToASceneInANib",
+            nib(R"({"class": "View", "subviews": [{"class": "Button", "segue": {"kind": "show", "destination": "b"}}]})"),
+            {"needs a storyboard"}},
+        BrokenCase{
+            "segueFromALabel",
+            board(
+                R"({"name": "a", "class": "ViewController", "view": {"class": "View", "subviews": [{"class": "Label", "segue": {"kind": "close"}}]}})"),
+            {"touchUpInside", "Label"}},
+        BrokenCase{
+            "unknownDestination",
+            board(
+                R"({"name": "a", "class": "ViewController", "segues": [{"identifier": "go", "kind": "show", "destination": "b"}]})"),
+            {"\"b\""}},
+        BrokenCase{
+            "unknownSegueKind",
+            board(
+                R"({"name": "a", "class": "ViewController", "segues": [{"identifier": "go", "kind": "jump", "destination": "a"}]})"),
+            {"\"jump\""}},
+        BrokenCase{"missingInitialScene",
+                   R"({"initialScene": "z", "scenes": [{"name": "a", "class": "ViewController"}]})",
                    {"\"z\""}},
-        BrokenCase{"navigationWithoutRoot", board(R"({"name": "a", "class": "NavigationController"})"),
+        BrokenCase{"navigationWithoutRoot",
+                   board(R"({"name": "a", "class": "NavigationController"})"),
                    {"scene \"a\"", "\"root\""}},
         BrokenCase{"misspelledKey", nib(R"({"class": "View", "subview": []})"), {"\"subview\"", "subviews"}},
-        BrokenCase{"prototypesOnAPlainView",
-                   nib(R"({"class": "View", "prototypes": [{"class": "TestCell", "reuseIdentifier": "Cell"}]})"),
-                   {"View takes no prototypes"}},
+        BrokenCase{
+            "prototypesOnAPlainView",
+            nib(R"({"class": "View", "prototypes": [{"class": "TestCell", "reuseIdentifier": "Cell"}]})"),
+            {"View takes no prototypes"}},
         BrokenCase{"notJson", R"({"owner": "LoginViewController", "view": )", {"not valid JSON"}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
@@ -486,7 +519,8 @@ TEST(ClassRegistryTest, TheSharedRegistryStartsWithThePlatformClassesAndRefusesD
 {
     auto previous = ui::ClassRegistry::setShared(nullptr);
     auto& shared = ui::ClassRegistry::shared();
-    for (const char* name : {"View", "Button", "CustomButton", "Label", "TextField", "NavigationController"}) {
+    for (const char* name :
+         {"View", "Button", "CustomButton", "Label", "TextField", "NavigationController"}) {
         EXPECT_NE(shared.find(name), nullptr) << name;
     }
     const auto* button = shared.find("CustomButton");

@@ -84,10 +84,11 @@ TEST_P(PushPopTest, TheLeavingScreenDisappearsFirstAndTheTransitionEndsAfterTheS
     stack.log->clear();
     EXPECT_EQ(stack.navigation->popViewController(animated), stack.second);
     queue.runFor(ui::NavigationController::pushDuration);
-    EXPECT_EQ(*stack.log, (Strings{"B.viewWillDisappear" + f, "A.viewWillAppear" + f, "B.viewDidDisappear" + f,
-                                   "A.viewDidAppear" + f}));
+    EXPECT_EQ(*stack.log, (Strings{"B.viewWillDisappear" + f, "A.viewWillAppear" + f,
+                                   "B.viewDidDisappear" + f, "A.viewDidAppear" + f}));
     EXPECT_EQ(stack.second->navigationController(), nullptr);
-    EXPECT_EQ(stack.navigation->viewControllers(), std::vector<std::shared_ptr<ui::ViewController>>{stack.first});
+    EXPECT_EQ(stack.navigation->viewControllers(),
+              std::vector<std::shared_ptr<ui::ViewController>>{stack.first});
     EXPECT_EQ(stack.first->viewIfLoaded()->superview(), stack.navigation->viewIfLoaded());
 }
 
@@ -102,10 +103,11 @@ TEST(NavigationControllerTest, AnotherChangeDuringASlideFinishesTheSlideFirst)
     stack.navigation->popViewController(true);
     queue.runUntilIdle();
 
-    EXPECT_EQ(*stack.log, (Strings{"B.viewDidLoad", "A.viewWillDisappear(animated)", "B.viewWillAppear(animated)",
-                                   "A.viewDidDisappear(animated)", "B.viewDidAppear(animated)",
-                                   "B.viewWillDisappear(animated)", "A.viewWillAppear(animated)",
-                                   "B.viewDidDisappear(animated)", "A.viewDidAppear(animated)"}));
+    EXPECT_EQ(
+        *stack.log,
+        (Strings{"B.viewDidLoad", "A.viewWillDisappear(animated)", "B.viewWillAppear(animated)",
+                 "A.viewDidDisappear(animated)", "B.viewDidAppear(animated)", "B.viewWillDisappear(animated)",
+                 "A.viewWillAppear(animated)", "B.viewDidDisappear(animated)", "A.viewDidAppear(animated)"}));
 }
 
 TEST(NavigationControllerTest, PopAtTheFirstScreenAndPushingTwiceChangeNothing)

@@ -45,8 +45,8 @@ public:
     void touchesBegan(const ui::Touches&, const ui::Event&) override { record("touchesBegan"); }
     void prepare(ui::StoryboardSegue& segue, const std::shared_ptr<ui::Responder>&) override
     {
-        record("prepare " + segue.identifier().value_or("-") + " destinationLoaded=" +
-               (segue.destination()->isViewLoaded() ? "yes" : "no"));
+        record("prepare " + segue.identifier().value_or("-") +
+               " destinationLoaded=" + (segue.destination()->isViewLoaded() ? "yes" : "no"));
     }
 
 protected:
