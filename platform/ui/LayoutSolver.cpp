@@ -174,7 +174,9 @@ private:
     {
         auto& first = slot(e.first);
         if (!e.second) {
-            if (!first) {
+            if (!std::isfinite(e.constant)) {
+                conflict(e);
+            } else if (!first) {
                 assign(first, e.constant);
             } else if (std::fabs(*first - e.constant) > tolerance) {
                 conflict(e);
@@ -182,7 +184,9 @@ private:
             return;
         }
         auto& second = slot(*e.second);
-        if (second && !first) {
+        if (!std::isfinite(e.constant) || !std::isfinite(e.multiplier)) {
+            conflict(e); // a value that is not a number fixes nothing
+        } else if (second && !first) {
             assign(first, e.multiplier * *second + e.constant);
         } else if (first && !second && e.multiplier != 0) {
             assign(second, (*first - e.constant) / e.multiplier);

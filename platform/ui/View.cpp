@@ -10,6 +10,7 @@
 #include "platform/ui/Window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 
@@ -98,7 +99,7 @@ void View::setCenter(graphics::Point center)
 
 void View::setAlpha(double alpha)
 {
-    alpha = std::clamp(alpha, 0.0, 1.0);
+    alpha = std::isnan(alpha) ? 0.0 : std::clamp(alpha, 0.0, 1.0);
     if (alpha == alpha_) {
         return;
     }

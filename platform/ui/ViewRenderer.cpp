@@ -162,9 +162,13 @@ void drawView(View& view, const ContextPtr& context, bool atOrigin)
     if (view.isHidden() || alpha <= 0) {
         return;
     }
+    const auto frame = view.presentationFrame();
+    if (!std::isfinite(frame.minX()) || !std::isfinite(frame.minY()) || !std::isfinite(frame.width()) ||
+        !std::isfinite(frame.height())) {
+        return; // one broken frame must not poison the context for everything drawn after it
+    }
     GraphicsContext& g = *context;
     GraphicsContext::SavedState saved(g);
-    const auto frame = view.presentationFrame();
     if (!atOrigin) {
         g.translate(frame.minX(), frame.minY());
     }
@@ -206,7 +210,8 @@ bool ViewRenderer::drawViewHierarchy(View& view, graphics::Rect rect, bool after
         view.layoutIfNeeded();
     }
     const auto size = view.bounds().size;
-    if (size.width <= 0 || size.height <= 0) {
+    // An empty view or target draws nothing (and must not give the context a singular transform).
+    if (!(size.width > 0 && size.height > 0 && rect.width() > 0 && rect.height() > 0)) {
         return true;
     }
     GraphicsContext::SavedState saved(*context);

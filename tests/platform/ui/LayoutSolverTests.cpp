@@ -6,6 +6,7 @@
 #include "platform/ui/LayoutSolver.h"
 #include "platform/ui/Window.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -226,4 +227,21 @@ TEST(Constraint, ActivationWithoutCommonAncestorIsRefused)
     auto parent = View::create();
     parent->addSubview(lonely);
     EXPECT_THROW(parent->addConstraint(constraint), ConstraintError);
+}
+
+// A size that is not a number fixes nothing: the constraint is reported and the view keeps its frame.
+TEST(LayoutSolver, NotANumberIsRefused)
+{
+    Screen s;
+    auto box = add(*s.root, "box", View::create({1, 2, 3, 4}));
+    box->setTranslatesAutoresizingMaskIntoConstraints(false);
+    activate({box->topAnchor().constraintEqualToAnchor(s.root->topAnchor(), std::nan("")),
+              box->leftAnchor().constraintEqualToAnchor(s.root->leftAnchor(), 10),
+              box->widthAnchor().constraintEqualToConstant(std::nan("")),
+              box->heightAnchor().constraintEqualToConstant(20)});
+    s.window->layoutIfNeeded();
+    EXPECT_EQ(box->frame(), Rect(10, 2, 3, 20));
+    EXPECT_EQ(
+        s.window->lastLayoutReport().conflicts,
+        (std::vector<std::string>{"View 'box'.top == View 'root'.top + nan", "View 'box'.width == nan"}));
 }
