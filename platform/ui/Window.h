@@ -22,7 +22,6 @@ class ViewController;
  *    pass it up the responder chain (superviews, then a controller that owns a root view).
  *
  * Typed text, Backspace and Return go to the first responder when it takes text input.
- * The controllers layer adds the root view controller and presentation to this class.
  */
 class Window : public View {
 public:
