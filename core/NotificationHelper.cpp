@@ -17,7 +17,8 @@ void openPhotos()
 
 void NotificationHelper::showBanner(const std::string& title, const std::string& subtitle, int style) const
 {
-    auto banner = kits::Banner::create(title, subtitle, nullptr, nullptr, kits::bannerStyleFromNumber(style), nullptr);
+    auto banner =
+        kits::Banner::create(title, subtitle, nullptr, nullptr, kits::bannerStyleFromNumber(style), nullptr);
     if (style == 0) {
         banner->setDuration(2.0);
     } else if (style == 3) {

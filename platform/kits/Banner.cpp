@@ -6,7 +6,8 @@
 
 namespace kits {
 
-std::shared_ptr<Banner> Banner::create(std::string title, std::string subtitle, std::shared_ptr<ui::View> leftView,
+std::shared_ptr<Banner> Banner::create(std::string title, std::string subtitle,
+                                       std::shared_ptr<ui::View> leftView,
                                        std::shared_ptr<ui::View> rightView, BannerStyle style,
                                        std::shared_ptr<const BannerColors> colors)
 {
@@ -15,7 +16,8 @@ std::shared_ptr<Banner> Banner::create(std::string title, std::string subtitle, 
 }
 
 Banner::Banner(std::string title, std::string subtitle, std::shared_ptr<ui::View> leftView,
-               std::shared_ptr<ui::View> rightView, BannerStyle style, std::shared_ptr<const BannerColors> colors)
+               std::shared_ptr<ui::View> rightView, BannerStyle style,
+               std::shared_ptr<const BannerColors> colors)
     : title_(std::move(title)), subtitle_(std::move(subtitle)), leftView_(std::move(leftView)),
       rightView_(std::move(rightView)), style_(style), colors_(std::move(colors))
 {
@@ -35,8 +37,8 @@ void Banner::setDuration(double seconds)
     }
 }
 
-void Banner::show(QueuePosition queuePosition, BannerPosition bannerPosition, std::shared_ptr<BannerQueue> queue,
-                  std::shared_ptr<ui::ViewController> on)
+void Banner::show(QueuePosition queuePosition, BannerPosition bannerPosition,
+                  std::shared_ptr<BannerQueue> queue, std::shared_ptr<ui::ViewController> on)
 {
     if (state_ != State::created) {
         return;

@@ -73,8 +73,8 @@ public:
     // Hands the banner to `queue` (null: the default queue). `on`: the screen to draw it over; null
     // draws it over whatever the key window shows. A banner is shown at most once.
     void show(QueuePosition queuePosition = QueuePosition::back,
-              BannerPosition bannerPosition = BannerPosition::top, std::shared_ptr<BannerQueue> queue = nullptr,
-              std::shared_ptr<ui::ViewController> on = nullptr);
+              BannerPosition bannerPosition = BannerPosition::top,
+              std::shared_ptr<BannerQueue> queue = nullptr, std::shared_ptr<ui::ViewController> on = nullptr);
 
     // What a tap on the banner's view does: the tap handler, then the dismissal when `dismissOnTap`.
     // Ignored unless the banner is resting or sliding in.
@@ -89,7 +89,8 @@ public:
 
 private:
     Banner(std::string title, std::string subtitle, std::shared_ptr<ui::View> leftView,
-           std::shared_ptr<ui::View> rightView, BannerStyle style, std::shared_ptr<const BannerColors> colors);
+           std::shared_ptr<ui::View> rightView, BannerStyle style,
+           std::shared_ptr<const BannerColors> colors);
 
     friend class BannerQueue;
 

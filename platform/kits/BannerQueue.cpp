@@ -69,8 +69,9 @@ void BannerQueue::startNext()
     auto& mainQueue = dispatch::MainQueue::current();
     timerQueue_ = dispatch::MainQueue::currentShared();
     banner.recordId_ = nextRecordId_++;
-    history_.push_back(BannerRecord{banner.title(), banner.subtitle(), banner.style(), banner.bannerPosition(),
-                                    banner.duration(), mainQueue.now(), std::nullopt, false});
+    history_.push_back(BannerRecord{banner.title(), banner.subtitle(), banner.style(),
+                                    banner.bannerPosition(), banner.duration(), mainQueue.now(), std::nullopt,
+                                    false});
     historyIds_.push_back(banner.recordId_);
     if (history_.size() > historyLimit) {
         history_.pop_front();
@@ -107,7 +108,8 @@ void BannerQueue::finish(const std::shared_ptr<Banner>& banner)
 
 void BannerQueue::removeWaiting(const Banner& banner)
 {
-    auto found = std::find_if(waiting_.begin(), waiting_.end(), [&](const auto& b) { return b.get() == &banner; });
+    auto found =
+        std::find_if(waiting_.begin(), waiting_.end(), [&](const auto& b) { return b.get() == &banner; });
     if (found != waiting_.end()) {
         (*found)->state_ = Banner::State::removed;
         waiting_.erase(found);

@@ -24,8 +24,8 @@ struct BannerRecord {
     BannerStyle style = BannerStyle::info;
     BannerPosition position = BannerPosition::top;
     double duration = 0;
-    double shownAt = 0;                 // main-queue clock, start of the slide-in
-    std::optional<double> dismissedAt;  // start of the slide-out
+    double shownAt = 0;                // main-queue clock, start of the slide-in
+    std::optional<double> dismissedAt; // start of the slide-out
     bool tapped = false;
 };
 

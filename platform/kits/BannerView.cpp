@@ -98,8 +98,8 @@ void BannerView::layoutSubviews()
         x += sideViewSize + padding;
     }
     if (rightView_) {
-        rightView_->setFrame({area.width() - padding - sideViewSize, contentTop + (contentHeight - sideViewSize) / 2,
-                              sideViewSize, sideViewSize});
+        rightView_->setFrame({area.width() - padding - sideViewSize,
+                              contentTop + (contentHeight - sideViewSize) / 2, sideViewSize, sideViewSize});
     }
     const double titleH = titleLabel_->intrinsicContentSizeForWidth(textW).height;
     const double subtitleH = subtitleLabel_->intrinsicContentSizeForWidth(textW).height;

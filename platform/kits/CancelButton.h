@@ -8,7 +8,7 @@ namespace kits {
 class CancelButton : public PopupDialogButton {
 public:
     static std::shared_ptr<CancelButton> create(std::string title, double height = defaultHeight,
-                                                 bool dismissOnTap = true, Action action = {});
+                                                bool dismissOnTap = true, Action action = {});
     CancelButton(std::string title, double height, bool dismissOnTap, Action action);
     std::string className() const override { return "CancelButton"; }
 

@@ -21,8 +21,7 @@ constexpr double settleDuration = 0.2;
 
 } // namespace
 
-template <typename... Args>
-std::shared_ptr<PopupDialog> PopupDialog::make(Args&&... args)
+template <typename... Args> std::shared_ptr<PopupDialog> PopupDialog::make(Args&&... args)
 {
     auto dialog = std::shared_ptr<PopupDialog>(new PopupDialog(std::forward<Args>(args)...));
     if (dialog->hosted_) {
@@ -31,31 +30,40 @@ std::shared_ptr<PopupDialog> PopupDialog::make(Args&&... args)
     return dialog;
 }
 
-std::shared_ptr<PopupDialog> PopupDialog::create(std::string title, std::string message, graphics::ImagePtr image,
-                                                 LayoutAxis buttonAlignment, PopupDialogTransitionStyle transitionStyle,
+std::shared_ptr<PopupDialog> PopupDialog::create(std::string title, std::string message,
+                                                 graphics::ImagePtr image, LayoutAxis buttonAlignment,
+                                                 PopupDialogTransitionStyle transitionStyle,
                                                  double preferredWidth, bool tapGestureDismissal,
-                                                 bool panGestureDismissal, bool hideStatusBar, Completion completion)
+                                                 bool panGestureDismissal, bool hideStatusBar,
+                                                 Completion completion)
 {
-    return make(std::move(title), std::move(message), std::move(image), nullptr, buttonAlignment, transitionStyle,
-                preferredWidth, tapGestureDismissal, panGestureDismissal, hideStatusBar, std::move(completion));
+    return make(std::move(title), std::move(message), std::move(image), nullptr, buttonAlignment,
+                transitionStyle, preferredWidth, tapGestureDismissal, panGestureDismissal, hideStatusBar,
+                std::move(completion));
 }
 
 std::shared_ptr<PopupDialog> PopupDialog::create(std::shared_ptr<ui::ViewController> viewController,
-                                                 LayoutAxis buttonAlignment, PopupDialogTransitionStyle transitionStyle,
+                                                 LayoutAxis buttonAlignment,
+                                                 PopupDialogTransitionStyle transitionStyle,
                                                  double preferredWidth, bool tapGestureDismissal,
-                                                 bool panGestureDismissal, bool hideStatusBar, Completion completion)
+                                                 bool panGestureDismissal, bool hideStatusBar,
+                                                 Completion completion)
 {
-    return make(std::string(), std::string(), nullptr, std::move(viewController), buttonAlignment, transitionStyle,
-                preferredWidth, tapGestureDismissal, panGestureDismissal, hideStatusBar, std::move(completion));
+    return make(std::string(), std::string(), nullptr, std::move(viewController), buttonAlignment,
+                transitionStyle, preferredWidth, tapGestureDismissal, panGestureDismissal, hideStatusBar,
+                std::move(completion));
 }
 
 PopupDialog::PopupDialog(std::string title, std::string message, graphics::ImagePtr image,
                          std::shared_ptr<ui::ViewController> viewController, LayoutAxis buttonAlignment,
-                         PopupDialogTransitionStyle transitionStyle, double preferredWidth, bool tapGestureDismissal,
-                         bool panGestureDismissal, bool hideStatusBar, Completion completion)
+                         PopupDialogTransitionStyle transitionStyle, double preferredWidth,
+                         bool tapGestureDismissal, bool panGestureDismissal, bool hideStatusBar,
+                         Completion completion)
     : title_(std::move(title)), message_(std::move(message)), image_(std::move(image)),
-      hosted_(std::move(viewController)), buttonAlignment_(buttonAlignment), transitionStyle_(transitionStyle),
-      preferredWidth_(std::isfinite(preferredWidth) && preferredWidth > 0 ? preferredWidth : defaultPreferredWidth),
+      hosted_(std::move(viewController)), buttonAlignment_(buttonAlignment),
+      transitionStyle_(transitionStyle),
+      preferredWidth_(std::isfinite(preferredWidth) && preferredWidth > 0 ? preferredWidth
+                                                                          : defaultPreferredWidth),
       tapGestureDismissal_(tapGestureDismissal), panGestureDismissal_(panGestureDismissal),
       hideStatusBar_(hideStatusBar), completion_(std::move(completion))
 {
@@ -130,28 +138,30 @@ void PopupDialog::viewDidLoad()
 
     std::weak_ptr<PopupDialog> weakSelf = std::static_pointer_cast<PopupDialog>(shared_from_this());
     if (tapGestureDismissal_) {
-        root->overlayView()->addGestureRecognizer(ui::TapGestureRecognizer::create([weakSelf](ui::GestureRecognizer& tap) {
-            auto self = weakSelf.lock();
-            if (self && tap.state() == ui::GestureState::ended) {
-                self->close();
-            }
-        }));
+        root->overlayView()->addGestureRecognizer(
+            ui::TapGestureRecognizer::create([weakSelf](ui::GestureRecognizer& tap) {
+                auto self = weakSelf.lock();
+                if (self && tap.state() == ui::GestureState::ended) {
+                    self->close();
+                }
+            }));
     }
     if (panGestureDismissal_) {
-        root->containerView()->addGestureRecognizer(ui::PanGestureRecognizer::create([weakSelf](ui::GestureRecognizer& gesture) {
-            auto self = weakSelf.lock();
-            if (!self) {
-                return;
-            }
-            auto& pan = static_cast<ui::PanGestureRecognizer&>(gesture);
-            const auto state = pan.state();
-            if (state == ui::GestureState::cancelled || state == ui::GestureState::failed) {
-                self->handlePan(0, 0, true);
-            } else {
-                self->handlePan(pan.translationInView(nullptr).y, pan.velocityInView(nullptr).y,
-                                state == ui::GestureState::ended);
-            }
-        }));
+        root->containerView()->addGestureRecognizer(
+            ui::PanGestureRecognizer::create([weakSelf](ui::GestureRecognizer& gesture) {
+                auto self = weakSelf.lock();
+                if (!self) {
+                    return;
+                }
+                auto& pan = static_cast<ui::PanGestureRecognizer&>(gesture);
+                const auto state = pan.state();
+                if (state == ui::GestureState::cancelled || state == ui::GestureState::failed) {
+                    self->handlePan(0, 0, true);
+                } else {
+                    self->handlePan(pan.translationInView(nullptr).y, pan.velocityInView(nullptr).y,
+                                    state == ui::GestureState::ended);
+                }
+            }));
     }
 }
 

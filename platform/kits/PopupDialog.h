@@ -40,18 +40,18 @@ public:
     static constexpr double defaultPreferredWidth = 340;
     static constexpr double transitionDuration = ui::ViewController::presentationDuration;
 
-    static std::shared_ptr<PopupDialog> create(std::string title, std::string message, graphics::ImagePtr image = nullptr,
-                                               LayoutAxis buttonAlignment = LayoutAxis::vertical,
-                                               PopupDialogTransitionStyle transitionStyle = PopupDialogTransitionStyle::bounceUp,
-                                               double preferredWidth = defaultPreferredWidth,
-                                               bool tapGestureDismissal = true, bool panGestureDismissal = true,
-                                               bool hideStatusBar = false, Completion completion = {});
-    static std::shared_ptr<PopupDialog> create(std::shared_ptr<ui::ViewController> viewController,
-                                               LayoutAxis buttonAlignment = LayoutAxis::vertical,
-                                               PopupDialogTransitionStyle transitionStyle = PopupDialogTransitionStyle::bounceUp,
-                                               double preferredWidth = defaultPreferredWidth,
-                                               bool tapGestureDismissal = true, bool panGestureDismissal = true,
-                                               bool hideStatusBar = false, Completion completion = {});
+    static std::shared_ptr<PopupDialog>
+    create(std::string title, std::string message, graphics::ImagePtr image = nullptr,
+           LayoutAxis buttonAlignment = LayoutAxis::vertical,
+           PopupDialogTransitionStyle transitionStyle = PopupDialogTransitionStyle::bounceUp,
+           double preferredWidth = defaultPreferredWidth, bool tapGestureDismissal = true,
+           bool panGestureDismissal = true, bool hideStatusBar = false, Completion completion = {});
+    static std::shared_ptr<PopupDialog>
+    create(std::shared_ptr<ui::ViewController> viewController,
+           LayoutAxis buttonAlignment = LayoutAxis::vertical,
+           PopupDialogTransitionStyle transitionStyle = PopupDialogTransitionStyle::bounceUp,
+           double preferredWidth = defaultPreferredWidth, bool tapGestureDismissal = true,
+           bool panGestureDismissal = true, bool hideStatusBar = false, Completion completion = {});
 
     std::string className() const override { return "PopupDialog"; }
 
@@ -94,8 +94,7 @@ private:
                 std::shared_ptr<ui::ViewController> viewController, LayoutAxis buttonAlignment,
                 PopupDialogTransitionStyle transitionStyle, double preferredWidth, bool tapGestureDismissal,
                 bool panGestureDismissal, bool hideStatusBar, Completion completion);
-    template <typename... Args>
-    static std::shared_ptr<PopupDialog> make(Args&&... args);
+    template <typename... Args> static std::shared_ptr<PopupDialog> make(Args&&... args);
 
     void applyAppearance();
     void buttonTapped(PopupDialogButton& button);

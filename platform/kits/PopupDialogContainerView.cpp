@@ -39,7 +39,8 @@ void PopupDialogContainerView::setContentView(std::shared_ptr<ui::View> content)
     setNeedsLayout();
 }
 
-void PopupDialogContainerView::setButtons(std::vector<std::shared_ptr<PopupDialogButton>> buttons, LayoutAxis axis)
+void PopupDialogContainerView::setButtons(std::vector<std::shared_ptr<PopupDialogButton>> buttons,
+                                          LayoutAxis axis)
 {
     for (const auto& button : buttons_) {
         button->removeFromSuperview();

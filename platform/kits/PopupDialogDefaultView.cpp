@@ -20,15 +20,16 @@ std::shared_ptr<PopupDialogDefaultView> PopupDialogDefaultView::create(std::stri
     view->imageView_->setImage(std::move(image));
     view->titleLabel_->setText(std::move(title));
     view->messageLabel_->setText(std::move(message));
-    for (const auto& sub : std::initializer_list<std::shared_ptr<ui::View>>{view->imageView_, view->titleLabel_,
-                                                                            view->messageLabel_}) {
+    for (const auto& sub : std::initializer_list<std::shared_ptr<ui::View>>{
+             view->imageView_, view->titleLabel_, view->messageLabel_}) {
         view->addSubview(sub);
     }
     return view;
 }
 
 PopupDialogDefaultView::PopupDialogDefaultView()
-    : imageView_(ui::ImageView::create()), titleLabel_(ui::Label::create()), messageLabel_(ui::Label::create())
+    : imageView_(ui::ImageView::create()), titleLabel_(ui::Label::create()),
+      messageLabel_(ui::Label::create())
 {
     imageView_->setContentMode(ui::ContentMode::scaleAspectFill);
     imageView_->setClipsToBounds(true);

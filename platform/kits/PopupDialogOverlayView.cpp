@@ -13,7 +13,8 @@ namespace kits {
 namespace {
 
 // One box pass along a line of `count` pixels that lie `step` words apart.
-void blurLine(std::uint32_t* first, int count, std::ptrdiff_t step, int radius, std::vector<std::uint32_t>& line)
+void blurLine(std::uint32_t* first, int count, std::ptrdiff_t step, int radius,
+              std::vector<std::uint32_t>& line)
 {
     line.resize(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
@@ -31,7 +32,8 @@ void blurLine(std::uint32_t* first, int count, std::ptrdiff_t step, int radius, 
     for (int i = 0; i < count; ++i) {
         std::uint32_t out = 0;
         for (int c = 0; c < 4; ++c) {
-            out |= ((sum[c] + static_cast<std::uint32_t>(window) / 2) / static_cast<std::uint32_t>(window)) << (8 * c);
+            out |= ((sum[c] + static_cast<std::uint32_t>(window) / 2) / static_cast<std::uint32_t>(window))
+                   << (8 * c);
         }
         first[i * step] = out;
         const auto leaving = at(i - radius);

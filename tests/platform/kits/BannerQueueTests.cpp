@@ -2,9 +2,8 @@
 #include "platform/kits/BannerQueue.h"
 #include "tests/support/TestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 
 namespace {
@@ -209,7 +208,7 @@ TEST(BannerColorsTest, EachStyleHasItsOwnLookAndNumbersMapAsCallersPassThem)
     const struct {
         int number;
         BannerStyle style;
-    } table[] = {{0, BannerStyle::danger}, {1, BannerStyle::info},  {2, BannerStyle::info},
+    } table[] = {{0, BannerStyle::danger},  {1, BannerStyle::info},    {2, BannerStyle::info},
                  {3, BannerStyle::success}, {4, BannerStyle::warning}, {-7, BannerStyle::info}};
     for (const auto& row : table) {
         EXPECT_EQ(kits::bannerStyleFromNumber(row.number), row.style) << row.number;

@@ -33,9 +33,9 @@ using kits::PopupDialogTransitionStyle;
 class SavedAppearances {
 public:
     SavedAppearances()
-        : defaultView_(PopupDialogDefaultView::appearance()), container_(PopupDialogContainerView::appearance()),
-          overlay_(PopupDialogOverlayView::appearance()), defaultButton_(DefaultButton::appearance()),
-          cancelButton_(CancelButton::appearance())
+        : defaultView_(PopupDialogDefaultView::appearance()),
+          container_(PopupDialogContainerView::appearance()), overlay_(PopupDialogOverlayView::appearance()),
+          defaultButton_(DefaultButton::appearance()), cancelButton_(CancelButton::appearance())
     {
     }
     ~SavedAppearances()
@@ -63,8 +63,8 @@ protected:
     std::shared_ptr<PopupDialog> dialog(LayoutAxis axis = LayoutAxis::vertical, bool tapDismissal = true,
                                         bool panDismissal = true, double width = 340)
     {
-        return PopupDialog::create("Title", "A message", nullptr, axis, PopupDialogTransitionStyle::bounceUp, width,
-                                   tapDismissal, panDismissal, false, [this] { ++completions; });
+        return PopupDialog::create("Title", "A message", nullptr, axis, PopupDialogTransitionStyle::bounceUp,
+                                   width, tapDismissal, panDismissal, false, [this] { ++completions; });
     }
     void show(const std::shared_ptr<PopupDialog>& d, bool animated = false)
     {
@@ -135,7 +135,8 @@ TEST_F(PopupDialogTest, AppearanceIsReadWhenTheDialogIsShown)
         EXPECT_DOUBLE_EQ(d->overlayView()->look().blurRadius, 30);
         EXPECT_TRUE(d->overlayView()->look().liveBlurEnabled);
         auto notify = d->buttons()[1];
-        EXPECT_EQ(notify->titleColorForState(ui::ControlState::normal), Color::rgb(60.0 / 255, 1.0, 198.0 / 255));
+        EXPECT_EQ(notify->titleColorForState(ui::ControlState::normal),
+                  Color::rgb(60.0 / 255, 1.0, 198.0 / 255));
         EXPECT_EQ(notify->titleFont(), Font("Avenir-Heavy", 17));
         EXPECT_EQ(notify->topSeparator()->backgroundColor(), Color::white(1, 0.4));
         EXPECT_EQ(notify->shadowColor(), Color::whiteColor());
@@ -371,7 +372,7 @@ TEST(PopupDialogOverlayTest, BoxBlurSpreadsAnEdgeAndKeepsFlatAreas)
     EXPECT_LT(channel(19), 128u);
     EXPECT_GT(channel(19), 0u);
     for (int x = 1; x < 40; ++x) {
-        EXPECT_GE(channel(x), channel(x - 1)) << x; // no ringing
+        EXPECT_GE(channel(x), channel(x - 1)) << x;  // no ringing
         EXPECT_EQ(bitmap->pixel(x, 1) >> 24, 0xFFu); // opaque stays opaque
     }
 }
