@@ -31,8 +31,8 @@ public:
     // Shows nothing once "notificationRequestShownCount" is 5 or more.
     virtual void showNotificationPrompt(bool animated, const std::shared_ptr<ui::ViewController>& on);
 
-    AlertHelper(std::shared_ptr<foundation::UserDefaults> defaults, std::shared_ptr<FeedbackHelper> feedbackHelper,
-                NotificationHelper notifier);
+    AlertHelper(std::shared_ptr<foundation::UserDefaults> defaults,
+                std::shared_ptr<FeedbackHelper> feedbackHelper, NotificationHelper notifier);
     virtual ~AlertHelper();
     AlertHelper(const AlertHelper&) = delete;
     AlertHelper& operator=(const AlertHelper&) = delete;
