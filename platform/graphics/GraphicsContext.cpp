@@ -371,6 +371,27 @@ void GraphicsContext::setLineCap(LineCap cap)
     state().lineCap = cap;
 }
 
+// A still-clear bitmap that an opaque fill is about to cover whole need not be cleared first (a full-screen
+// background is the usual first thing drawn).
+void GraphicsContext::skipClearUnderOpaqueFill(Rect rect)
+{
+    const State& st = state();
+    if (!targetPending_ || st.fill.alpha < 1 || !st.masks.empty() || !st.clipIsRect || st.clipsAll ||
+        !layers_.empty() || st.blendMode == BlendMode::clear) {
+        return;
+    }
+    cairo_matrix_t m;
+    cairo_get_matrix(cr_, &m);
+    if (m.xy != 0 || m.yx != 0) {
+        return;
+    }
+    const Rect covered = deviceRect(m, rect).intersection(st.deviceClip);
+    if (covered.minX() <= 0 && covered.minY() <= 0 && covered.maxX() >= target_->width() &&
+        covered.maxY() >= target_->height()) {
+        targetPending_ = false;
+    }
+}
+
 void GraphicsContext::applyFillSource()
 {
     const Color& c = state().fill;
@@ -434,6 +455,7 @@ void GraphicsContext::compositeGroupThroughMasks()
 
 void GraphicsContext::fillRect(Rect rect)
 {
+    skipClearUnderOpaqueFill(rect);
     paint([&] {
         applyFillSource();
         cairo_rectangle(cr_, rect.minX(), rect.minY(), rect.width(), rect.height());
@@ -443,6 +465,9 @@ void GraphicsContext::fillRect(Rect rect)
 
 void GraphicsContext::fillRoundedRect(Rect rect, double cornerRadius)
 {
+    if (cornerRadius <= 0) {
+        skipClearUnderOpaqueFill(rect);
+    }
     paint([&] {
         applyFillSource();
         addRoundedRect(cr_, rect, cornerRadius);

@@ -127,6 +127,7 @@ private:
     State& state();
     const State& state() const;
     void prepareTarget();
+    void skipClearUnderOpaqueFill(Rect rect);
     template <typename Draw>
     void paint(Draw&& draw);
     void compositeGroupThroughMasks();

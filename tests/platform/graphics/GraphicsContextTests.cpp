@@ -233,3 +233,40 @@ TEST(GraphicsContext, RoundedClipAndBlendModes)
 }
 
 } // namespace
+
+namespace {
+
+// A fresh context's pixels are uninitialised memory until cleared; only a fill that covers every pixel
+// opaquely may skip the clear.
+TEST(GraphicsContext, FirstFillsOfAFreshContextLeaveNoStalePixels)
+{
+    struct Case {
+        std::string name;
+        Rect fill;
+        Color color;
+        Point probe;
+        Color expected;
+    };
+    const Case cases[] = {
+        {"opaque, whole", {0, 0, 4, 4}, red, {3, 3}, red},
+        {"opaque, half", {0, 0, 2, 4}, red, {3, 3}, Color::clearColor()},
+        {"translucent, whole", {-1, -1, 6, 6}, red.withAlpha(0.5), {3, 3}, red.withAlpha(0.5)},
+        {"opaque, fractional edge", {0, 0, 3.5, 4}, red, {3, 0}, red.withAlpha(0.5)},
+    };
+    for (const Case& c : cases) {
+        // Leave stale pixels behind in freed memory for the next context to be given.
+        for (int i = 0; i < 3; ++i) {
+            auto stale = render({4, 4}, 1, [](GraphicsContext& context) {
+                context.setFillColor(blue);
+                context.fillRect({0, 0, 4, 4});
+            });
+        }
+        auto image = render({4, 4}, 1, [&](GraphicsContext& context) {
+            context.setFillColor(c.color);
+            context.fillRect(c.fill);
+        });
+        EXPECT_TRUE(pixelNear(*image, int(c.probe.x), int(c.probe.y), c.expected)) << c.name;
+    }
+}
+
+} // namespace
