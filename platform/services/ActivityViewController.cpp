@@ -124,7 +124,8 @@ std::vector<std::string> ActivityViewController::activityTitles() const
 foundation::Status ActivityViewController::performActivity(const std::string& title)
 {
     const auto list = activities();
-    const auto found = std::find_if(list.begin(), list.end(), [&](const Activity& a) { return a.title == title; });
+    const auto found =
+        std::find_if(list.begin(), list.end(), [&](const Activity& a) { return a.title == title; });
     if (found == list.end()) {
         return foundation::Status::failure("the share sheet has no activity \"" + title + "\"");
     }
@@ -146,7 +147,8 @@ foundation::Status ActivityViewController::performActivity(const std::string& ti
             self->finish(activity.type, true);
         } else {
             const std::string url = activity.type == activityTypeMail ? mailURL(text) : *firstLink(text);
-            UrlOpener::current()->openURL(url, [self, type = activity.type](bool opened) { self->finish(type, opened); });
+            UrlOpener::current()->openURL(
+                url, [self, type = activity.type](bool opened) { self->finish(type, opened); });
         }
     });
     return foundation::succeeded();
@@ -185,7 +187,8 @@ void ActivityViewController::loadView()
     for (const auto& activity : activities()) {
         auto button = ui::Button::create(ui::ButtonType::system);
         button->setTitle(activity.title, ui::ControlState::normal);
-        button->setTitleFont(activity.type.empty() ? graphics::Font::boldSystemFont(17) : graphics::Font::systemFont(17));
+        button->setTitleFont(activity.type.empty() ? graphics::Font::boldSystemFont(17)
+                                                   : graphics::Font::systemFont(17));
         button->setIdentifier("activity." + activity.title);
         button->addTarget(
             [weakSelf, title = activity.title](ui::Control&) {
@@ -232,7 +235,8 @@ void ActivityViewController::layoutSheet()
         return;
     }
     const auto bounds = root->bounds();
-    const double width = popover_ ? std::min(popoverWidth, bounds.width() - 2 * margin) : bounds.width() - 2 * margin;
+    const double width =
+        popover_ ? std::min(popoverWidth, bounds.width() - 2 * margin) : bounds.width() - 2 * margin;
     const double textWidth = std::max(0.0, width - 2 * textInset);
     double y = textInset;
     const double previewHeight = preview_->intrinsicContentSizeForWidth(textWidth).height;
@@ -249,10 +253,12 @@ void ActivityViewController::layoutSheet()
         frame = {(bounds.width() - width) / 2, (bounds.height() - height) / 2, width, height};
         const auto source = popover_->sourceView();
         if (source && source->window() && source->window() == root->window()) {
-            const auto anchor = source->convertRectToView(popover_->sourceRect().value_or(source->bounds()), root.get());
+            const auto anchor =
+                source->convertRectToView(popover_->sourceRect().value_or(source->bounds()), root.get());
             frame.origin.x = std::clamp(anchor.midX() - width / 2, margin, bounds.width() - margin - width);
             const bool fitsBelow = anchor.maxY() + margin + height <= bounds.height();
-            frame.origin.y = fitsBelow ? anchor.maxY() + margin : std::max(margin, anchor.minY() - margin - height);
+            frame.origin.y =
+                fitsBelow ? anchor.maxY() + margin : std::max(margin, anchor.minY() - margin - height);
         }
     }
     box_->setFrame(frame);

@@ -33,7 +33,8 @@ public:
     static constexpr const char* activityTypeMail = "mail";
     static constexpr const char* activityTypeOpenLink = "openLink";
 
-    using CompletionWithItemsHandler = std::function<void(std::optional<std::string> activityType, bool completed)>;
+    using CompletionWithItemsHandler =
+        std::function<void(std::optional<std::string> activityType, bool completed)>;
 
     explicit ActivityViewController(std::vector<std::string> activityItems);
     static std::shared_ptr<ActivityViewController> create(std::vector<std::string> activityItems);
@@ -41,7 +42,10 @@ public:
     const std::vector<std::string>& activityItems() const { return items_; }
     // Only on a tablet device profile (decided when the sheet is made).
     std::shared_ptr<PopoverPresentationController> popoverPresentationController() const { return popover_; }
-    void setCompletionWithItemsHandler(CompletionWithItemsHandler handler) { completion_ = std::move(handler); }
+    void setCompletionWithItemsHandler(CompletionWithItemsHandler handler)
+    {
+        completion_ = std::move(handler);
+    }
 
     std::vector<std::string> activityTitles() const;
     // Chooses an activity by its title, as a tap on its button does.

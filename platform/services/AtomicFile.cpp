@@ -51,7 +51,8 @@ foundation::Status ensureFolder(const std::filesystem::path& folder)
 }
 
 // Creates the hidden temporary beside the target and writes, flushes and closes it.
-foundation::Status writeTemporary(TemporaryFile& temp, const std::filesystem::path& folder, std::string_view bytes)
+foundation::Status writeTemporary(TemporaryFile& temp, const std::filesystem::path& folder,
+                                  std::string_view bytes)
 {
     std::string pattern = (folder / ".writing-XXXXXX").string();
     temp.fd = ::mkostemp(pattern.data(), O_CLOEXEC);
@@ -95,7 +96,8 @@ void syncFolder(const std::filesystem::path& folder)
 }
 
 // Gives the temporary the name `target` unless that name exists. Returns 0 or an errno value.
-int linkWithoutReplacing(const std::filesystem::path& temp, const std::filesystem::path& target, bool& renamed)
+int linkWithoutReplacing(const std::filesystem::path& temp, const std::filesystem::path& target,
+                         bool& renamed)
 {
     if (::link(temp.c_str(), target.c_str()) == 0) {
         return 0;

@@ -13,7 +13,7 @@ bool DesktopMailHandler::isAvailable() const
 }
 
 foundation::Result<std::vector<std::string>> DesktopMailHandler::commandLine(const std::string& program,
-                                                                            const MailMessage& message)
+                                                                             const MailMessage& message)
 {
     if (auto valid = MailMessageEncoder::validate(message); !valid) {
         return valid.error();

@@ -18,7 +18,7 @@ public:
 
     // The command line for `message` (after validation), for tests and logs.
     static foundation::Result<std::vector<std::string>> commandLine(const std::string& program,
-                                                                   const MailMessage& message);
+                                                                    const MailMessage& message);
 
 private:
     std::string program_;

@@ -27,7 +27,10 @@ void answer(const std::shared_ptr<dispatch::MainQueue>& queue, const UrlOpener::
 
 } // namespace
 
-DesktopUrlOpener::DesktopUrlOpener() : DesktopUrlOpener("xdg-open", [] { return PhotoAlbum::current()->folder(); }) {}
+DesktopUrlOpener::DesktopUrlOpener()
+    : DesktopUrlOpener("xdg-open", [] { return PhotoAlbum::current()->folder(); })
+{
+}
 
 DesktopUrlOpener::DesktopUrlOpener(std::string openerProgram, FolderSource photoFolder)
     : opener_(std::move(openerProgram)), photoFolder_(std::move(photoFolder))

@@ -66,7 +66,8 @@ foundation::Result<std::filesystem::path> FolderPhotoAlbum::save(const graphics:
 void FolderPhotoAlbum::writeImage(graphics::ImagePtr image, Completion completion)
 {
     auto mainQueue = dispatch::MainQueue::currentShared();
-    const auto finish = [mainQueue, completion](graphics::ImagePtr written, std::optional<foundation::Error> error) {
+    const auto finish = [mainQueue, completion](graphics::ImagePtr written,
+                                                std::optional<foundation::Error> error) {
         if (completion) {
             mainQueue->async([completion, written = std::move(written), error = std::move(error)] {
                 completion(written, error);

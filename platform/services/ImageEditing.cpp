@@ -21,7 +21,8 @@ foundation::Result<graphics::ImagePtr> ImageEditing::thumbnail(const graphics::I
     }
     {
         auto context = graphics::GraphicsContext::create(*bitmap, scale, true);
-        context->drawImageUpright(image, graphics::Rect(0, 0, side, side), graphics::ContentMode::scaleAspectFill);
+        context->drawImageUpright(image, graphics::Rect(0, 0, side, side),
+                                  graphics::ContentMode::scaleAspectFill);
     }
     return graphics::Image::withBitmap(*bitmap, scale, image.isOpaque());
 }

@@ -9,7 +9,8 @@ namespace services {
 class ImageEditing {
 public:
     // A square preview of `side` points at `scale`, the image filling it (aspect fill, centred).
-    static foundation::Result<graphics::ImagePtr> thumbnail(const graphics::Image& image, double side, double scale);
+    static foundation::Result<graphics::ImagePtr> thumbnail(const graphics::Image& image, double side,
+                                                            double scale);
 
     // The pixels of `rect` (in points of the image), at the image's scale; the rectangle is kept inside
     // the image. An empty intersection is an error.

@@ -87,8 +87,10 @@ void ImagePickerController::loadView()
 
     cancelButton_ = barButton("Cancel", "imagePicker.cancel");
     const auto cancelSize = cancelButton_->intrinsicContentSize();
-    cancelButton_->setFrame({profile.size.width - barInset - cancelSize.width, top, cancelSize.width, barHeight});
-    std::weak_ptr<ImagePickerController> weakSelf = std::static_pointer_cast<ImagePickerController>(shared_from_this());
+    cancelButton_->setFrame(
+        {profile.size.width - barInset - cancelSize.width, top, cancelSize.width, barHeight});
+    std::weak_ptr<ImagePickerController> weakSelf =
+        std::static_pointer_cast<ImagePickerController>(shared_from_this());
     cancelButton_->addTarget(
         [weakSelf](ui::Control&) {
             if (auto self = weakSelf.lock()) {
@@ -98,21 +100,23 @@ void ImagePickerController::loadView()
         ui::ControlEvent::touchUpInside);
     root->addSubview(cancelButton_);
 
-    grid_ = ui::ScrollView::create({0, top + barHeight, profile.size.width, profile.size.height - top - barHeight});
+    grid_ = ui::ScrollView::create(
+        {0, top + barHeight, profile.size.width, profile.size.height - top - barHeight});
     grid_->setIdentifier("imagePicker.grid");
     root->addSubview(grid_);
-    grid_->panGestureRecognizer()->addTarget([weakSelf, start = graphics::Point{}](ui::GestureRecognizer& g) mutable {
-        auto self = weakSelf.lock();
-        auto& pan = static_cast<ui::PanGestureRecognizer&>(g);
-        if (!self || !self->grid_) {
-            return;
-        }
-        if (pan.state() == ui::GestureState::began) {
-            start = self->grid_->contentOffset();
-        }
-        const double wanted = start.y - pan.translationInView(self->grid_.get()).y;
-        self->scrollGrid(wanted - self->grid_->contentOffset().y);
-    });
+    grid_->panGestureRecognizer()->addTarget(
+        [weakSelf, start = graphics::Point{}](ui::GestureRecognizer& g) mutable {
+            auto self = weakSelf.lock();
+            auto& pan = static_cast<ui::PanGestureRecognizer&>(g);
+            if (!self || !self->grid_) {
+                return;
+            }
+            if (pan.state() == ui::GestureState::began) {
+                start = self->grid_->contentOffset();
+            }
+            const double wanted = start.y - pan.translationInView(self->grid_.get()).y;
+            self->scrollGrid(wanted - self->grid_->contentOffset().y);
+        });
 
     emptyLabel_ = ui::Label::create({0, top + barHeight, profile.size.width, 120});
     emptyLabel_->setText(isSourceTypeAvailable(sourceType_) ? "No Photos" : "No camera on this device");
@@ -139,7 +143,8 @@ void ImagePickerController::loadFiles()
     }
     emptyLabel_->setHidden(!files_.empty());
 
-    std::weak_ptr<ImagePickerController> weakSelf = std::static_pointer_cast<ImagePickerController>(shared_from_this());
+    std::weak_ptr<ImagePickerController> weakSelf =
+        std::static_pointer_cast<ImagePickerController>(shared_from_this());
     auto mainQueue = dispatch::MainQueue::currentShared();
     const double side = (ui::ScreenProfile::current().size.width - (columns - 1) * spacing) / columns;
     const double scale = ui::ScreenProfile::current().scale;
@@ -162,7 +167,8 @@ void ImagePickerController::loadFiles()
         dispatch::WorkerPool::shared().async([file = files_[i], side, scale, weakButton, mainQueue] {
             auto image = graphics::Image::load(file);
             foundation::Result<graphics::ImagePtr> thumbnail =
-                image ? ImageEditing::thumbnail(**image, side, scale) : foundation::Result<graphics::ImagePtr>(image.error());
+                image ? ImageEditing::thumbnail(**image, side, scale)
+                      : foundation::Result<graphics::ImagePtr>(image.error());
             mainQueue->async([weakButton, thumbnail = std::move(thumbnail)] {
                 auto target = weakButton.lock();
                 if (!target) {
@@ -181,9 +187,10 @@ void ImagePickerController::loadFiles()
 
 std::size_t ImagePickerController::loadedThumbnailCount() const
 {
-    return static_cast<std::size_t>(std::count_if(thumbnails_.begin(), thumbnails_.end(), [](const auto& button) {
-        return button->imageForState(ui::ControlState::normal) != nullptr || !button->isEnabled();
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(thumbnails_.begin(), thumbnails_.end(), [](const auto& button) {
+            return button->imageForState(ui::ControlState::normal) != nullptr || !button->isEnabled();
+        }));
 }
 
 void ImagePickerController::layoutGrid()
@@ -210,8 +217,8 @@ foundation::Status ImagePickerController::pickImageAt(std::size_t index)
 {
     loadViewIfNeeded();
     if (index >= files_.size()) {
-        return foundation::Status::failure("the picker has no photo " + std::to_string(index) + " (it lists " +
-                                           std::to_string(files_.size()) + ")");
+        return foundation::Status::failure("the picker has no photo " + std::to_string(index) +
+                                           " (it lists " + std::to_string(files_.size()) + ")");
     }
     if (!thumbnails_[index]->isEnabled()) {
         return foundation::Status::failure("photo " + files_[index].string() + " cannot be read");
@@ -220,7 +227,8 @@ foundation::Status ImagePickerController::pickImageAt(std::size_t index)
         return foundation::Status::failure("the picker is busy with another photo");
     }
     picking_ = true;
-    std::weak_ptr<ImagePickerController> weakSelf = std::static_pointer_cast<ImagePickerController>(shared_from_this());
+    std::weak_ptr<ImagePickerController> weakSelf =
+        std::static_pointer_cast<ImagePickerController>(shared_from_this());
     auto mainQueue = dispatch::MainQueue::currentShared();
     dispatch::WorkerPool::shared().async([file = files_[index], weakSelf, mainQueue] {
         auto image = graphics::Image::load(file);
@@ -293,7 +301,8 @@ void ImagePickerController::showEditing(const std::filesystem::path& file, graph
     editing_->cropFrame->setUserInteractionEnabled(false);
     editing_->overlay->addSubview(editing_->cropFrame);
 
-    std::weak_ptr<ImagePickerController> weakSelf = std::static_pointer_cast<ImagePickerController>(shared_from_this());
+    std::weak_ptr<ImagePickerController> weakSelf =
+        std::static_pointer_cast<ImagePickerController>(shared_from_this());
     auto back = barButton("Cancel", "imagePicker.editing.cancel");
     back->setTitleColor(graphics::Color::whiteColor(), ui::ControlState::normal);
     back->setFrame({barInset, bounds.height() - toolbarHeight, 100, toolbarHeight});
@@ -345,8 +354,8 @@ void ImagePickerController::layoutCrop()
                                                graphics::ContentMode::scaleAspectFit);
     const double s = cropScale();
     const auto& crop = editing_->crop;
-    editing_->cropFrame->setFrame(
-        {placed.minX() + crop.minX() * s, placed.minY() + crop.minY() * s, crop.width() * s, crop.height() * s});
+    editing_->cropFrame->setFrame({placed.minX() + crop.minX() * s, placed.minY() + crop.minY() * s,
+                                   crop.width() * s, crop.height() * s});
 }
 
 void ImagePickerController::moveCrop(double dx, double dy)

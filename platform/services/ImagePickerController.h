@@ -73,7 +73,10 @@ public:
     static bool isSourceTypeAvailable(ImagePickerControllerSourceType type);
 
     std::shared_ptr<ImagePickerControllerDelegate> delegate() const { return delegate_.lock(); }
-    void setDelegate(std::weak_ptr<ImagePickerControllerDelegate> delegate) { delegate_ = std::move(delegate); }
+    void setDelegate(std::weak_ptr<ImagePickerControllerDelegate> delegate)
+    {
+        delegate_ = std::move(delegate);
+    }
     bool allowsEditing() const { return allowsEditing_; }
     void setAllowsEditing(bool allowsEditing) { allowsEditing_ = allowsEditing; }
     ImagePickerControllerSourceType sourceType() const { return sourceType_; }

@@ -57,7 +57,8 @@ MailComposeViewController::MailComposeViewController(std::shared_ptr<MailHandler
     setTitle("New Message");
 }
 
-std::shared_ptr<MailComposeViewController> MailComposeViewController::create(std::shared_ptr<MailHandler> handler)
+std::shared_ptr<MailComposeViewController>
+MailComposeViewController::create(std::shared_ptr<MailHandler> handler)
 {
     return std::make_shared<MailComposeViewController>(std::move(handler));
 }
@@ -73,7 +74,8 @@ std::vector<std::string> MailComposeViewController::splitRecipients(const std::s
     std::size_t start = 0;
     while (start <= text.size()) {
         const auto end = text.find_first_of(",;", start);
-        const auto piece = trimmed(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        const auto piece =
+            trimmed(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
         if (!piece.empty()) {
             recipients.push_back(piece);
         }
@@ -123,8 +125,8 @@ MailMessage MailComposeViewController::message() const
     // Recipients set in code stay exactly as given (and are validated as given); only a list the user
     // has edited is split at commas.
     const std::string typed = toField_->text().value_or("");
-    current.toRecipients = typed == joinedRecipients(prefilled_.toRecipients) ? prefilled_.toRecipients
-                                                                            : splitRecipients(typed);
+    current.toRecipients =
+        typed == joinedRecipients(prefilled_.toRecipients) ? prefilled_.toRecipients : splitRecipients(typed);
     current.subject = subjectField_->text().value_or("");
     current.body = bodyView_->text();
     current.isHTML = prefilled_.isHTML;
@@ -180,7 +182,8 @@ void MailComposeViewController::loadView()
         label->setText(caption);
         label->setTextColor(graphics::Color::grayColor());
         root->addSubview(label);
-        auto field = ui::TextField::create({inset + captionWidth, y, width - 2 * inset - captionWidth, fieldHeight});
+        auto field =
+            ui::TextField::create({inset + captionWidth, y, width - 2 * inset - captionWidth, fieldHeight});
         field->setIdentifier(identifier);
         root->addSubview(field);
         y += fieldHeight;
@@ -194,6 +197,7 @@ void MailComposeViewController::loadView()
 
     bodyView_ = ui::TextView::create({inset, y + 1, width - 2 * inset, profile.size.height - y - 1});
     bodyView_->setIdentifier("mail.body");
+    bodyView_->setFont(graphics::Font::systemFont(15));
     root->addSubview(bodyView_);
 
     setView(root);
@@ -238,19 +242,20 @@ void MailComposeViewController::cancel()
     }
     std::weak_ptr<MailComposeViewController> weakSelf =
         std::static_pointer_cast<MailComposeViewController>(shared_from_this());
-    auto sheet = ui::AlertController::create(std::nullopt, std::nullopt, ui::AlertControllerStyle::actionSheet);
-    sheet->addAction(
-        ui::AlertAction::create(deleteDraftTitle, ui::AlertActionStyle::destructive, [weakSelf](ui::AlertAction&) {
-            if (auto self = weakSelf.lock()) {
-                self->deleteDraft();
-            }
-        }));
-    sheet->addAction(
-        ui::AlertAction::create(saveDraftTitle, ui::AlertActionStyle::defaultStyle, [weakSelf](ui::AlertAction&) {
-            if (auto self = weakSelf.lock()) {
-                self->saveDraft();
-            }
-        }));
+    auto sheet =
+        ui::AlertController::create(std::nullopt, std::nullopt, ui::AlertControllerStyle::actionSheet);
+    sheet->addAction(ui::AlertAction::create(deleteDraftTitle, ui::AlertActionStyle::destructive,
+                                             [weakSelf](ui::AlertAction&) {
+                                                 if (auto self = weakSelf.lock()) {
+                                                     self->deleteDraft();
+                                                 }
+                                             }));
+    sheet->addAction(ui::AlertAction::create(saveDraftTitle, ui::AlertActionStyle::defaultStyle,
+                                             [weakSelf](ui::AlertAction&) {
+                                                 if (auto self = weakSelf.lock()) {
+                                                     self->saveDraft();
+                                                 }
+                                             }));
     sheet->addAction(ui::AlertAction::create(keepEditingTitle, ui::AlertActionStyle::cancel));
     present(sheet, true);
 }

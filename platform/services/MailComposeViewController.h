@@ -56,7 +56,10 @@ public:
     // Whether a mail handler is available (MailHandler::current()).
     static bool canSendMail();
 
-    std::shared_ptr<MailComposeViewControllerDelegate> mailComposeDelegate() const { return delegate_.lock(); }
+    std::shared_ptr<MailComposeViewControllerDelegate> mailComposeDelegate() const
+    {
+        return delegate_.lock();
+    }
     void setMailComposeDelegate(std::weak_ptr<MailComposeViewControllerDelegate> delegate)
     {
         delegate_ = std::move(delegate);

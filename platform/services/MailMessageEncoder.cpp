@@ -294,7 +294,8 @@ std::string MailMessageEncoder::quotedPrintable(std::string_view text)
             const auto byte = static_cast<unsigned char>(line[i]);
             const bool lastOnLine = i + 1 == line.size();
             std::string token;
-            if ((byte >= 33 && byte <= 126 && byte != '=') || ((byte == ' ' || byte == '\t') && !lastOnLine)) {
+            if ((byte >= 33 && byte <= 126 && byte != '=') ||
+                ((byte == ' ' || byte == '\t') && !lastOnLine)) {
                 token = static_cast<char>(byte);
             } else {
                 token = {'=', hex[byte >> 4], hex[byte & 15]};
@@ -325,9 +326,10 @@ std::string MailMessageEncoder::formatDate(std::time_t time)
     const long offsetMinutes = local.tm_gmtoff / 60;
     const long magnitude = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld", days[local.tm_wday % 7],
-                  local.tm_mday, months[local.tm_mon % 12], local.tm_year + 1900, local.tm_hour, local.tm_min,
-                  local.tm_sec, offsetMinutes < 0 ? '-' : '+', magnitude / 60, magnitude % 60);
+    std::snprintf(buffer, sizeof buffer, "%s, %02d %s %04d %02d:%02d:%02d %c%02ld%02ld",
+                  days[local.tm_wday % 7], local.tm_mday, months[local.tm_mon % 12], local.tm_year + 1900,
+                  local.tm_hour, local.tm_min, local.tm_sec, offsetMinutes < 0 ? '-' : '+', magnitude / 60,
+                  magnitude % 60);
     return buffer;
 }
 
@@ -340,13 +342,14 @@ MailMessageEncoder::Envelope MailMessageEncoder::localEnvelope()
     envelope.date = std::time(nullptr);
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     std::random_device entropy;
-    envelope.messageId = std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(now).count()) + "." +
-                         std::to_string(::getpid()) + "." + std::to_string(counter++) + "." +
+    envelope.messageId = std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(now).count()) +
+                         "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + "." +
                          std::to_string(entropy()) + "@" + host;
     return envelope;
 }
 
-foundation::Result<std::string> MailMessageEncoder::encode(const MailMessage& message, const Envelope& envelope)
+foundation::Result<std::string> MailMessageEncoder::encode(const MailMessage& message,
+                                                           const Envelope& envelope)
 {
     if (auto valid = validate(message); !valid) {
         return valid.error();
@@ -388,7 +391,8 @@ foundation::Result<std::string> MailMessageEncoder::encode(const MailMessage& me
     out += encodeHeaderText("Subject", message.subject);
     out += "Message-ID: <" + envelope.messageId + ">\r\n";
     out += "MIME-Version: 1.0\r\n";
-    out += std::string("Content-Type: ") + (message.isHTML ? "text/html" : "text/plain") + "; charset=UTF-8\r\n";
+    out +=
+        std::string("Content-Type: ") + (message.isHTML ? "text/html" : "text/plain") + "; charset=UTF-8\r\n";
     out += std::string("Content-Transfer-Encoding: ") + (sevenBit ? "7bit" : "quoted-printable") + "\r\n";
     out += "\r\n";
     out += body;

@@ -43,7 +43,8 @@ std::shared_ptr<NotificationCenter> NotificationCenter::setCurrent(std::shared_p
     return previous;
 }
 
-NotificationCenter::NotificationCenter(std::filesystem::path stateFile, std::shared_ptr<AuthorizationPrompt> prompt)
+NotificationCenter::NotificationCenter(std::filesystem::path stateFile,
+                                       std::shared_ptr<AuthorizationPrompt> prompt)
     : stateFile_(std::move(stateFile)), prompt_(std::move(prompt))
 {
 }
@@ -57,7 +58,8 @@ NotificationSettings NotificationCenter::load() const
     }
     // A damaged file counts as no answer: the user is asked again and the file replaced.
     const auto json = nlohmann::json::parse(*text, nullptr, false);
-    if (!json.is_object() || !json.contains("authorizationStatus") || !json["authorizationStatus"].is_number_integer()) {
+    if (!json.is_object() || !json.contains("authorizationStatus") ||
+        !json["authorizationStatus"].is_number_integer()) {
         return settings;
     }
     const auto status = json["authorizationStatus"].get<int>();
@@ -72,7 +74,8 @@ NotificationSettings NotificationCenter::load() const
     return settings;
 }
 
-void NotificationCenter::requestAuthorization(AuthorizationOptions options, AuthorizationCompletion completion)
+void NotificationCenter::requestAuthorization(AuthorizationOptions options,
+                                              AuthorizationCompletion completion)
 {
     auto self = shared_from_this();
     auto mainQueue = dispatch::MainQueue::currentShared();
@@ -91,7 +94,8 @@ void NotificationCenter::requestAuthorization(AuthorizationOptions options, Auth
         self->asking_ = true;
         mainQueue->async([self, options] {
             self->prompt_->ask(options, [self, options](foundation::Result<bool> allowed) {
-                centerThread().async([self, options, allowed = std::move(allowed)] { self->answered(options, allowed); });
+                centerThread().async(
+                    [self, options, allowed = std::move(allowed)] { self->answered(options, allowed); });
             });
         });
     });
@@ -113,7 +117,8 @@ void NotificationCenter::answered(AuthorizationOptions options, const foundation
              static_cast<int>(granted ? AuthorizationStatus::authorized : AuthorizationStatus::denied)},
             {"options", granted ? options : 0u}};
         if (auto saved = foundation::File::writeAtomically(stateFile_, state.dump(2) + "\n"); !saved) {
-            error = foundation::Error{"the permission answer could not be remembered: " + saved.error().message};
+            error =
+                foundation::Error{"the permission answer could not be remembered: " + saved.error().message};
         }
     }
     for (auto& completion : waiting) {

@@ -30,7 +30,8 @@ namespace services {
  */
 class NotificationCenter : public std::enable_shared_from_this<NotificationCenter> {
 public:
-    using AuthorizationCompletion = std::function<void(bool granted, const std::optional<foundation::Error>& error)>;
+    using AuthorizationCompletion =
+        std::function<void(bool granted, const std::optional<foundation::Error>& error)>;
     using SettingsCompletion = std::function<void(const NotificationSettings& settings)>;
 
     static constexpr const char* fileName = "notification-permission.json";

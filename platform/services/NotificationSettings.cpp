@@ -26,9 +26,9 @@ const char* setting(AuthorizationOptions enabled, AuthorizationOptions option)
 
 std::string NotificationSettings::description() const
 {
-    return "<NotificationSettings authorizationStatus: " + std::to_string(static_cast<int>(authorizationStatus)) +
-           " (" + statusName(authorizationStatus) + "), badgeSetting: " +
-           setting(enabledOptions, authorizationOptionBadge) +
+    return "<NotificationSettings authorizationStatus: " +
+           std::to_string(static_cast<int>(authorizationStatus)) + " (" + statusName(authorizationStatus) +
+           "), badgeSetting: " + setting(enabledOptions, authorizationOptionBadge) +
            ", soundSetting: " + setting(enabledOptions, authorizationOptionSound) +
            ", alertSetting: " + setting(enabledOptions, authorizationOptionAlert) + ">";
 }

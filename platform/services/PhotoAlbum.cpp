@@ -36,7 +36,8 @@ std::vector<std::filesystem::path> PhotoAlbum::imageFiles() const
     };
     std::vector<Entry> entries;
     std::error_code error;
-    for (std::filesystem::directory_iterator it(folder(), error), end; !error && it != end; it.increment(error)) {
+    for (std::filesystem::directory_iterator it(folder(), error), end; !error && it != end;
+         it.increment(error)) {
         std::error_code entryError;
         if (!it->is_regular_file(entryError) || !isImageName(it->path())) {
             continue;

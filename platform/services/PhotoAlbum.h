@@ -17,7 +17,8 @@ class PhotoAlbum {
 public:
     // The image as handed in, and the error when it was not saved. Always on the main queue, never
     // before writeImage returns.
-    using Completion = std::function<void(const graphics::ImagePtr& image, const std::optional<foundation::Error>& error)>;
+    using Completion =
+        std::function<void(const graphics::ImagePtr& image, const std::optional<foundation::Error>& error)>;
 
     virtual ~PhotoAlbum() = default;
 

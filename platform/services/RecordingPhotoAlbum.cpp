@@ -21,10 +21,8 @@ void RecordingPhotoAlbum::writeImage(graphics::ImagePtr image, Completion comple
         }
     }
     if (completion) {
-        dispatch::MainQueue::current().async(
-            [completion = std::move(completion), image = std::move(image), error = std::move(error)] {
-                completion(image, error);
-            });
+        dispatch::MainQueue::current().async([completion = std::move(completion), image = std::move(image),
+                                              error = std::move(error)] { completion(image, error); });
     }
 }
 

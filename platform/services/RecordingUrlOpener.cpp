@@ -26,7 +26,8 @@ void RecordingUrlOpener::openURL(std::string_view url, Completion completion)
         calls_.push_back(Call{std::string(url), std::move(decision)});
     }
     if (completion) {
-        dispatch::MainQueue::current().async([completion = std::move(completion), success] { completion(success); });
+        dispatch::MainQueue::current().async(
+            [completion = std::move(completion), success] { completion(success); });
     }
 }
 

@@ -20,7 +20,8 @@ public:
         UrlOpenDecision decision;
     };
 
-    explicit RecordingUrlOpener(std::filesystem::path photoFolder = "/photos", std::string opener = "xdg-open");
+    explicit RecordingUrlOpener(std::filesystem::path photoFolder = "/photos",
+                                std::string opener = "xdg-open");
 
     bool canOpenURL(std::string_view url) const override;
     void openURL(std::string_view url, Completion completion) override;

@@ -89,8 +89,9 @@ void StoreReview::request()
     }
     askedThisRun_ = true;
     ++sheets_;
-    auto sheet = ui::AlertController::create("Rate " + KeyWindow::applicationName(), "Tap a star to rate it.",
-                                             ui::AlertControllerStyle::alert);
+    auto sheet =
+        ui::AlertController::create("Rate " + KeyWindow::applicationName(),
+                                    "How many stars would you give it?", ui::AlertControllerStyle::alert);
     std::weak_ptr<StoreReview> weakSelf = shared_from_this();
     for (int stars = 5; stars >= 1; --stars) {
         sheet->addAction(ui::AlertAction::create(starTitle(stars), ui::AlertActionStyle::defaultStyle,
@@ -100,11 +101,12 @@ void StoreReview::request()
                                                      }
                                                  }));
     }
-    sheet->addAction(ui::AlertAction::create(notNowTitle, ui::AlertActionStyle::cancel, [weakSelf](ui::AlertAction&) {
-        if (auto self = weakSelf.lock()) {
-            self->remember(std::nullopt);
-        }
-    }));
+    sheet->addAction(
+        ui::AlertAction::create(notNowTitle, ui::AlertActionStyle::cancel, [weakSelf](ui::AlertAction&) {
+            if (auto self = weakSelf.lock()) {
+                self->remember(std::nullopt);
+            }
+        }));
     sheet_ = sheet;
     // The sheet counts as asked from the moment it shows: a later run must not ask again.
     remember(std::nullopt);

@@ -74,7 +74,7 @@ foundation::Error systemError(const std::string& what, const std::vector<std::st
 
 bool executable(const std::filesystem::path& path)
 {
-    struct stat info{};
+    struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 

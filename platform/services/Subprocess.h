@@ -29,13 +29,16 @@ public:
         std::size_t maxOutputBytes = 64 * 1024;
     };
     struct Outcome {
-        int exitStatus = 0; // the exit code, or 128 + signal number for a child ended by a signal
-        std::string output; // standard output, when captured
+        int exitStatus = 0;      // the exit code, or 128 + signal number for a child ended by a signal
+        std::string output;      // standard output, when captured
         std::string errorOutput; // standard error, when captured
     };
 
     static foundation::Result<Outcome> run(const std::vector<std::string>& argv, const Options& options);
-    static foundation::Result<Outcome> run(const std::vector<std::string>& argv) { return run(argv, Options{}); }
+    static foundation::Result<Outcome> run(const std::vector<std::string>& argv)
+    {
+        return run(argv, Options{});
+    }
 
     // Whether `program` names an executable file on PATH (or is such a path itself).
     static bool isOnPath(std::string_view program);

@@ -43,7 +43,8 @@ std::string UrlOpenPolicy::scheme(std::string_view url)
     std::string result;
     for (std::size_t i = 0; i < colon; ++i) {
         const auto c = static_cast<unsigned char>(url[i]);
-        const bool valid = std::isalpha(c) || (i > 0 && (std::isdigit(c) || c == '+' || c == '-' || c == '.'));
+        const bool valid =
+            std::isalpha(c) || (i > 0 && (std::isdigit(c) || c == '+' || c == '-' || c == '.'));
         if (!valid) {
             return {};
         }

@@ -10,7 +10,8 @@ namespace {
 
 using services::ActivityViewController;
 
-const std::string shareText = "Check out this wallpaper app: https://apps.example.com/app/wallpapers/id1000000000";
+const std::string shareText =
+    "Check out this wallpaper app: https://apps.example.com/app/wallpapers/id1000000000";
 
 struct Finished {
     bool done = false;
@@ -97,10 +98,11 @@ TEST_F(ActivitySheetTest, MailAndLinkGoToTheDesktopThroughTheOpener)
         screen.main.runUntilIdle();
         EXPECT_TRUE(finished.done && finished.completed) << title;
     }
-    EXPECT_EQ(opener->openedURLs(),
-              (std::vector<std::string>{"mailto:?body=Check%20out%20this%20wallpaper%20app%3A%20https%3A%2F%2Fapps."
-                                        "example.com%2Fapp%2Fwallpapers%2Fid1000000000",
-                                        "https://apps.example.com/app/wallpapers/id1000000000"}));
+    EXPECT_EQ(
+        opener->openedURLs(),
+        (std::vector<std::string>{"mailto:?body=Check%20out%20this%20wallpaper%20app%3A%20https%3A%2F%2Fapps."
+                                  "example.com%2Fapp%2Fwallpapers%2Fid1000000000",
+                                  "https://apps.example.com/app/wallpapers/id1000000000"}));
     EXPECT_EQ(ActivityViewController::mailURL("a\nb"), "mailto:?body=a%0D%0Ab");
 }
 

@@ -31,8 +31,8 @@ graphics::ImagePtr halves()
 void writePng(const std::filesystem::path& path, const graphics::Image& image, int secondsAgo)
 {
     const auto bytes = *graphics::encodePNG(image);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() -
                                                std::chrono::seconds(secondsAgo));
 }
@@ -53,15 +53,18 @@ protected:
     {
         std::filesystem::create_directories(dir / "album");
         writePng(dir / "album" / "older.png", *halves(), 60);
-        writePng(dir / "album" / "newer.png", *graphics::Image::create(2, 2, 1, std::vector<std::uint32_t>(4, blue)).value(), 10);
+        writePng(dir / "album" / "newer.png",
+                 *graphics::Image::create(2, 2, 1, std::vector<std::uint32_t>(4, blue)).value(), 10);
         std::ofstream(dir / "album" / "broken.png") << "not a picture";
         std::filesystem::last_write_time(dir / "album" / "broken.png",
-                                         std::filesystem::file_time_type::clock::now() - std::chrono::seconds(120));
+                                         std::filesystem::file_time_type::clock::now() -
+                                             std::chrono::seconds(120));
     }
 
     std::shared_ptr<ImagePickerController> presentPicker(bool allowsEditing)
     {
-        auto picker = ImagePickerController::create(std::make_shared<services::FolderPhotoAlbum>(dir / "album"));
+        auto picker =
+            ImagePickerController::create(std::make_shared<services::FolderPhotoAlbum>(dir / "album"));
         picker->setDelegate(delegate);
         picker->setAllowsEditing(allowsEditing);
         picker->setSourceType(services::ImagePickerControllerSourceType::photoLibrary);
@@ -89,7 +92,8 @@ TEST_F(ImagePickerTest, TappingAThumbnailAnswersTheOriginalImage)
 
     auto second = picker->view()->viewWithIdentifier("imagePicker.photo.1");
     ASSERT_TRUE(second);
-    screen.window->sendTap(second->convertPointToView({second->bounds().midX(), second->bounds().midY()}, nullptr));
+    screen.window->sendTap(
+        second->convertPointToView({second->bounds().midX(), second->bounds().midY()}, nullptr));
     ASSERT_TRUE(waitForAnswer());
     screen.main.runUntilIdle();
 
@@ -100,7 +104,8 @@ TEST_F(ImagePickerTest, TappingAThumbnailAnswersTheOriginalImage)
     EXPECT_EQ(original->pixel(0, 0), red);
     EXPECT_EQ(original->pixel(7, 3), blue);
     EXPECT_FALSE(services::imageForKey(info, ImagePickerInfoKey::editedImage));
-    EXPECT_EQ(std::get<std::string>(info.at(ImagePickerInfoKey::imageURL)), "file://" + (dir / "album" / "older.png").string());
+    EXPECT_EQ(std::get<std::string>(info.at(ImagePickerInfoKey::imageURL)),
+              "file://" + (dir / "album" / "older.png").string());
     EXPECT_EQ(screen.window->topViewController(), screen.root) << "the delegate dismissed the picker";
 }
 

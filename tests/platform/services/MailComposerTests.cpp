@@ -48,7 +48,8 @@ public:
         EXPECT_TRUE(screen.main.queue().runUntil(done, 10.0));
         screen.main.runUntilIdle();
     }
-    std::shared_ptr<ui::AlertController> shownAlert(const std::shared_ptr<MailComposeViewController>& composer)
+    std::shared_ptr<ui::AlertController>
+    shownAlert(const std::shared_ptr<MailComposeViewController>& composer)
     {
         return std::dynamic_pointer_cast<ui::AlertController>(composer->presentedViewController());
     }
@@ -72,13 +73,15 @@ TEST_F(MailComposerTest, EveryWayOutGivesItsResultExactlyOnce)
             test.screen.main.runUntilIdle();
             auto sheet = std::dynamic_pointer_cast<ui::AlertController>(composer.presentedViewController());
             ASSERT_TRUE(sheet);
-            EXPECT_EQ(sheet->actionTitles(), (std::vector<std::string>{"Delete Draft", "Save Draft", "Cancel"}));
+            EXPECT_EQ(sheet->actionTitles(),
+                      (std::vector<std::string>{"Delete Draft", "Save Draft", "Cancel"}));
             ASSERT_TRUE(sheet->tapAction(title));
         };
     };
     const auto tapSend = [](MailComposerTest& test, MailComposeViewController& composer) {
         auto send = composer.view()->viewWithIdentifier("mail.send");
-        test.screen.window->sendTap(send->convertPointToView({send->bounds().midX(), send->bounds().midY()}, nullptr));
+        test.screen.window->sendTap(
+            send->convertPointToView({send->bounds().midX(), send->bounds().midY()}, nullptr));
     };
     const std::vector<Case> cases = {
         {"send", tapSend, false, MailComposeResult::sent, 1, 0},
@@ -121,7 +124,8 @@ TEST_F(MailComposerTest, PrefilledMessageIsShownAndWrittenToTheOutbox)
     testsupport::TemporaryDirectory dir;
     auto composer = presentComposer(std::make_shared<services::OutboxMailHandler>(dir / "outbox"));
     auto to = std::dynamic_pointer_cast<ui::TextField>(composer->view()->viewWithIdentifier("mail.to"));
-    auto subject = std::dynamic_pointer_cast<ui::TextField>(composer->view()->viewWithIdentifier("mail.subject"));
+    auto subject =
+        std::dynamic_pointer_cast<ui::TextField>(composer->view()->viewWithIdentifier("mail.subject"));
     ASSERT_TRUE(to && subject);
     EXPECT_EQ(to->text(), "support@wallpapers.example.com");
     EXPECT_EQ(subject->text(), "Description");
@@ -139,7 +143,8 @@ TEST_F(MailComposerTest, PrefilledMessageIsShownAndWrittenToTheOutbox)
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("\r\nTo: support@wallpapers.example.com\r\n"), std::string::npos);
     EXPECT_NE(text.find("\r\nSubject: Description\r\n"), std::string::npos);
-    EXPECT_NE(text.find("\r\n\r\n\r\n\r\n\r\nDrym - Wallpapers\r\nVersion: 1.0.0\r\n12\r\nx86_64\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\n\r\n\r\n\r\n\r\nDrym - Wallpapers\r\nVersion: 1.0.0\r\n12\r\nx86_64\r\n"),
+              std::string::npos);
 }
 
 TEST_F(MailComposerTest, ARefusedMessageStaysOpenForFixing)

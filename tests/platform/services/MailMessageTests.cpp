@@ -126,9 +126,9 @@ TEST(MailMessageEncoder, PlainAsciiMessageHasTheHeadersAndA7bitBodyWithCrlf)
     ASSERT_TRUE(encoded) << encoded.error().message;
     const auto parsed = parse(*encoded);
 
-    EXPECT_EQ(parsed.headerOrder, (std::vector<std::string>{"Date", "From", "To", "Subject", "Message-ID",
-                                                            "MIME-Version", "Content-Type",
-                                                            "Content-Transfer-Encoding"}));
+    EXPECT_EQ(parsed.headerOrder,
+              (std::vector<std::string>{"Date", "From", "To", "Subject", "Message-ID", "MIME-Version",
+                                        "Content-Type", "Content-Transfer-Encoding"}));
     EXPECT_EQ(parsed.headers.at("From"), "me@host.example");
     EXPECT_EQ(parsed.headers.at("To"), "support@wallpapers.example.com");
     EXPECT_EQ(parsed.headers.at("Subject"), "Description");
@@ -142,7 +142,10 @@ TEST(MailMessageEncoder, DateIsRfc5322)
 {
     const std::string date = MailMessageEncoder::formatDate(1700000000);
     // "Tue, 14 Nov 2023 22:13:20 +0000" in UTC; the offset follows the local zone.
-    EXPECT_TRUE(std::regex_match(date, std::regex(R"((Mon|Tue|Wed|Thu|Fri|Sat|Sun), \d\d (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \d{4} \d\d:\d\d:\d\d [+-]\d{4})")))
+    EXPECT_TRUE(std::regex_match(
+        date,
+        std::regex(
+            R"((Mon|Tue|Wed|Thu|Fri|Sat|Sun), \d\d (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) \d{4} \d\d:\d\d:\d\d [+-]\d{4})")))
         << date;
 }
 
@@ -150,7 +153,8 @@ TEST(MailMessageEncoder, NonAsciiTextIsEncodedAndReadsBackUnchanged)
 {
     MailMessage message = supportMessage();
     message.subject = "Grüße aus Köln — ein ziemlich langer Betreff, der über mehrere Wörter geht ✓";
-    message.body = "Zeile eins: Grüße\nline = with equals and trailing blank \n" + std::string(200, 'x') + "\n";
+    message.body =
+        "Zeile eins: Grüße\nline = with equals and trailing blank \n" + std::string(200, 'x') + "\n";
     auto encoded = MailMessageEncoder::encode(message, envelope);
     ASSERT_TRUE(encoded) << encoded.error().message;
     const auto parsed = parse(*encoded);
@@ -172,7 +176,8 @@ TEST(MailMessageEncoder, NonAsciiTextIsEncodedAndReadsBackUnchanged)
 TEST(MailMessageEncoder, LongAsciiSubjectIsFoldedAtBlanks)
 {
     MailMessage message = supportMessage();
-    message.subject = "A subject with many words " + std::string(10, 'w') + " that keeps going on and on past the width";
+    message.subject =
+        "A subject with many words " + std::string(10, 'w') + " that keeps going on and on past the width";
     const auto encoded = MailMessageEncoder::encode(message, envelope);
     ASSERT_TRUE(encoded);
     EXPECT_EQ(parse(*encoded).headers.at("Subject"), message.subject);

@@ -47,22 +47,24 @@ class NotificationCenterTest : public testing::Test {
 protected:
     std::shared_ptr<NotificationCenter> makeCenter(std::shared_ptr<ScriptedAuthorizationPrompt> prompt)
     {
-        return std::make_shared<NotificationCenter>(dir.path() / NotificationCenter::fileName, std::move(prompt));
+        return std::make_shared<NotificationCenter>(dir.path() / NotificationCenter::fileName,
+                                                    std::move(prompt));
     }
 
     void request(NotificationCenter& center, Outcome& outcome)
     {
         const auto mainThread = std::this_thread::get_id();
         auto& queue = main.queue();
-        center.requestAuthorization(badgeAndAlert, [&outcome, &queue, mainThread](bool granted, const auto& error) {
-            {
-                std::lock_guard lock(outcome.mutex);
-                outcome.granted = granted;
-                outcome.error = error;
-                outcome.ranOnMainThread = std::this_thread::get_id() == mainThread;
-            }
-            outcome.finish(queue);
-        });
+        center.requestAuthorization(
+            badgeAndAlert, [&outcome, &queue, mainThread](bool granted, const auto& error) {
+                {
+                    std::lock_guard lock(outcome.mutex);
+                    outcome.granted = granted;
+                    outcome.error = error;
+                    outcome.ranOnMainThread = std::this_thread::get_id() == mainThread;
+                }
+                outcome.finish(queue);
+            });
     }
 
     NotificationSettings settingsOf(NotificationCenter& center)
@@ -83,7 +85,10 @@ protected:
         return outcome.settings;
     }
 
-    bool wait(Outcome& outcome) { return main.queue().runUntil([&] { return outcome.finished(); }, 10.0); }
+    bool wait(Outcome& outcome)
+    {
+        return main.queue().runUntil([&] { return outcome.finished(); }, 10.0);
+    }
 
     testsupport::VirtualMainQueue main;
     testsupport::TemporaryDirectory dir;
@@ -124,8 +129,9 @@ TEST_F(NotificationCenterTest, FirstRequestAsksOnceAndTheAnswerIsRemembered)
         const auto settings = settingsOf(*next);
         EXPECT_EQ(settings.authorizationStatus, c.status);
         EXPECT_EQ(settings.enabledOptions, c.enabled);
-        EXPECT_NE(settings.description().find("authorizationStatus: " + std::to_string(static_cast<int>(c.status))),
-                  std::string::npos)
+        EXPECT_NE(
+            settings.description().find("authorizationStatus: " + std::to_string(static_cast<int>(c.status))),
+            std::string::npos)
             << settings.description();
     }
 }
@@ -203,8 +209,8 @@ TEST(AlertAuthorizationPrompt, AsksWithAnAlertOverTheTopScreen)
         SCOPED_TRACE(c.tapped);
         servicestest::ScreenFixture screen;
         testsupport::TemporaryDirectory dir;
-        auto center = std::make_shared<NotificationCenter>(dir / NotificationCenter::fileName,
-                                                           std::make_shared<services::AlertAuthorizationPrompt>());
+        auto center = std::make_shared<NotificationCenter>(
+            dir / NotificationCenter::fileName, std::make_shared<services::AlertAuthorizationPrompt>());
         Outcome outcome;
         auto& queue = screen.main.queue();
         center->requestAuthorization(badgeAndAlert, [&](bool granted, const auto& error) {
@@ -217,7 +223,10 @@ TEST(AlertAuthorizationPrompt, AsksWithAnAlertOverTheTopScreen)
         });
         std::shared_ptr<ui::AlertController> alert;
         ASSERT_TRUE(queue.runUntil(
-            [&] { return (alert = std::dynamic_pointer_cast<ui::AlertController>(screen.window->topViewController())) != nullptr; },
+            [&] {
+                return (alert = std::dynamic_pointer_cast<ui::AlertController>(
+                            screen.window->topViewController())) != nullptr;
+            },
             10.0));
         EXPECT_EQ(alert->title(), "\u201cWallpapers\u201d Would Like to Send You Notifications");
         EXPECT_EQ(alert->actionTitles(), (std::vector<std::string>{"Don't Allow", "Allow"}));
@@ -235,7 +244,8 @@ TEST(AlertAuthorizationPrompt, WithoutAWindowTheRequestFails)
     servicestest::ScreenFixture screen;
     screen.withoutWindow();
     std::optional<foundation::Result<bool>> answer;
-    services::AlertAuthorizationPrompt().ask(badgeAndAlert, [&](foundation::Result<bool> allowed) { answer = allowed; });
+    services::AlertAuthorizationPrompt().ask(badgeAndAlert,
+                                             [&](foundation::Result<bool> allowed) { answer = allowed; });
     ASSERT_TRUE(answer);
     EXPECT_FALSE(answer->ok());
 }

@@ -34,12 +34,13 @@ class PhotoAlbumTest : public testing::Test {
 protected:
     void write(services::PhotoAlbum& album, graphics::ImagePtr image, Saved& saved)
     {
-        album.writeImage(std::move(image), [&saved, this](const graphics::ImagePtr& written, const auto& error) {
-            saved.done = true;
-            saved.image = written;
-            saved.error = error;
-            saved.onMainThread = main.queue().isMainThread();
-        });
+        album.writeImage(std::move(image),
+                         [&saved, this](const graphics::ImagePtr& written, const auto& error) {
+                             saved.done = true;
+                             saved.image = written;
+                             saved.error = error;
+                             saved.onMainThread = main.queue().isMainThread();
+                         });
     }
     bool wait(const std::vector<Saved*>& all)
     {
@@ -140,8 +141,8 @@ TEST_F(PhotoAlbumTest, ListsOnlyImagesNewestFirst)
     std::filesystem::create_directories(dir / "album");
     const auto touch = [&](const std::string& name, int secondsAgo) {
         std::ofstream(dir / "album" / name) << "x";
-        std::filesystem::last_write_time(dir / "album" / name,
-                                         std::filesystem::file_time_type::clock::now() - std::chrono::seconds(secondsAgo));
+        std::filesystem::last_write_time(dir / "album" / name, std::filesystem::file_time_type::clock::now() -
+                                                                   std::chrono::seconds(secondsAgo));
     };
     touch("old.jpg", 30);
     touch("new.PNG", 10);

@@ -43,30 +43,26 @@ TEST_P(UrlOpenPolicyTable, DecidesAndRecordsExactlyOpenerAndTarget)
     if (c.kind == Kind::refused) {
         EXPECT_TRUE(calls[0].decision.argv.empty());
     } else if (c.kind == Kind::photoLibrary) {
-        EXPECT_EQ(calls[0].decision.argv, (std::vector<std::string>{"xdg-open", "/home/u/Pictures/Wallpapers"}));
+        EXPECT_EQ(calls[0].decision.argv,
+                  (std::vector<std::string>{"xdg-open", "/home/u/Pictures/Wallpapers"}));
     } else {
         EXPECT_EQ(calls[0].decision.argv, (std::vector<std::string>{"xdg-open", c.url}));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Schemes, UrlOpenPolicyTable,
-                         testing::Values(PolicyCase{"http://example.com/page", Kind::web},
-                                         PolicyCase{"https://example.com/terms", Kind::web},
-                                         PolicyCase{"HTTPS://Example.com/", Kind::web},
-                                         PolicyCase{"mailto:support@example.com", Kind::mail},
-                                         PolicyCase{"photos-redirect://", Kind::photoLibrary},
-                                         PolicyCase{"file:///etc/passwd", Kind::refused},
-                                         PolicyCase{"javascript:alert(1)", Kind::refused},
-                                         PolicyCase{"itms-apps://apps.example.com/id1", Kind::refused},
-                                         PolicyCase{"myapp://open", Kind::refused},
-                                         PolicyCase{"-https://example.com", Kind::refused},
-                                         PolicyCase{"--help", Kind::refused},
-                                         PolicyCase{"https://exa mple.com", Kind::refused},
-                                         PolicyCase{"https://example.com\n--new-window", Kind::refused},
-                                         PolicyCase{"https:///no-host", Kind::refused},
-                                         PolicyCase{"mailto:", Kind::refused},
-                                         PolicyCase{"", Kind::refused},
-                                         PolicyCase{shellBait, Kind::web}));
+INSTANTIATE_TEST_SUITE_P(
+    Schemes, UrlOpenPolicyTable,
+    testing::Values(
+        PolicyCase{"http://example.com/page", Kind::web}, PolicyCase{"https://example.com/terms", Kind::web},
+        PolicyCase{"HTTPS://Example.com/", Kind::web}, PolicyCase{"mailto:support@example.com", Kind::mail},
+        PolicyCase{"photos-redirect://", Kind::photoLibrary}, PolicyCase{"file:///etc/passwd", Kind::refused},
+        PolicyCase{"javascript:alert(1)", Kind::refused},
+        PolicyCase{"itms-apps://apps.example.com/id1", Kind::refused},
+        PolicyCase{"myapp://open", Kind::refused}, PolicyCase{"-https://example.com", Kind::refused},
+        PolicyCase{"--help", Kind::refused}, PolicyCase{"https://exa mple.com", Kind::refused},
+        PolicyCase{"https://example.com\n--new-window", Kind::refused},
+        PolicyCase{"https:///no-host", Kind::refused}, PolicyCase{"mailto:", Kind::refused},
+        PolicyCase{"", Kind::refused}, PolicyCase{shellBait, Kind::web}));
 
 // A stand-in for xdg-open that writes each argument it received, NUL-terminated, to a file.
 class FakeOpener {
@@ -75,8 +71,8 @@ public:
         : program_(dir / "fake-open"), output_(dir / "argv")
     {
         std::ofstream script(program_);
-        script << "#!/bin/sh\nprintf '%s\\0' \"$0\" \"$@\" > '" << output_.string() << "'\nexit " << exitStatus
-               << "\n";
+        script << "#!/bin/sh\nprintf '%s\\0' \"$0\" \"$@\" > '" << output_.string() << "'\nexit "
+               << exitStatus << "\n";
         script.close();
         ::chmod(program_.c_str(), 0755);
     }
@@ -174,7 +170,8 @@ TEST(ApplicationOpenURL, RoutesThroughTheCurrentOpenerAndAnswersOnTheMainQueue)
 
     EXPECT_EQ(answers, (std::vector<bool>{true, false, true}));
     EXPECT_EQ(recorder->openedURLs(),
-              (std::vector<std::string>{"https://example.com/terms", "photos-redirect://", "https://example.com/a"}));
+              (std::vector<std::string>{"https://example.com/terms", "photos-redirect://",
+                                        "https://example.com/a"}));
     EXPECT_TRUE(application.canOpenURL(*foundation::URL::create("mailto:a@b.example")));
     EXPECT_FALSE(application.canOpenURL(*foundation::URL::create("file:///etc/passwd")));
     services::UrlOpener::setCurrent(previous);
