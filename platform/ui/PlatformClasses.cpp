@@ -213,10 +213,8 @@ void registerViews(ClassRegistry& registry)
         .property("itemSize", &CollectionView::setItemSize)
         .property("minimumLineSpacing", &CollectionView::setMinimumLineSpacing)
         .property("minimumInteritemSpacing", &CollectionView::setMinimumInteritemSpacing)
-        .connection<CollectionViewDataSource>("dataSource", &CollectionView::setDataSource,
-                                              "ui::CollectionViewDataSource")
-        .connection<CollectionViewDelegate>("delegate", &CollectionView::setDelegate,
-                                            "ui::CollectionViewDelegate")
+        .connection<CollectionViewDataSource>("dataSource", &CollectionView::setDataSource)
+        .connection<CollectionViewDelegate>("delegate", &CollectionView::setDelegate)
         .prototypes(&CollectionView::registerPrototype);
     registry.addView<CollectionViewCell>("CollectionViewCell");
 
