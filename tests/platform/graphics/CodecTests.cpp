@@ -91,6 +91,14 @@ struct PngVariant {
     std::vector<Color> expected; // first row, left to right
 };
 
+// A comment chunk larger than the decoder keeps for ancillary data.
+Bytes largeComment()
+{
+    Bytes comment{'C', 'o', 'm', 'm', 'e', 'n', 't', 0};
+    comment.resize(2 << 20, 'a');
+    return comment;
+}
+
 TEST(PngDecoding, ColourTypesAndDepthsBecomePremultipliedPixels)
 {
     const std::vector<PngVariant> variants{
@@ -103,6 +111,8 @@ TEST(PngDecoding, ColourTypesAndDepthsBecomePremultipliedPixels)
         {"grey with alpha", pngFile(1, 1, 8, 4, {{0xff, 0x40}}), {Color::white(1, 0x40 / 255.0)}},
         {"2-bit grey", pngFile(3, 1, 2, 0, {{0b00'01'11'00}}),
          {Color::blackColor(), Color::white(1 / 3.0), Color::whiteColor()}},
+        {"large text chunk skipped", pngFile(1, 1, 8, 0, {{0x80}}, {{"tEXt", largeComment()}}),
+         {Color::white(0x80 / 255.0)}},
     };
     for (const PngVariant& v : variants) {
         auto image = Image::decode(v.file);
