@@ -1,0 +1,83 @@
+#pragma once
+
+#include "core/AlertHelper.h"
+#include "generators/LogoGeneratorViewController.h"
+#include "generators/WallpaperGeneratorViewController.h"
+#include "platform/foundation/Console.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/kits/BannerQueue.h"
+#include "platform/services/PhotoAlbum.h"
+#include "platform/services/RecordingPhotoAlbum.h"
+#include "platform/ui/InterfaceLoader.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace generatorstest {
+
+// Stands in for the alert helper: records the prompts asked for, with the banners shown before each.
+class RecordingPrompts : public AlertHelper {
+public:
+    explicit RecordingPrompts(std::shared_ptr<foundation::UserDefaults> defaults);
+
+    struct Call {
+        std::string prompt;
+        const ui::ViewController* on = nullptr; // not owned: the screen owns this helper
+        std::size_t bannersBefore = 0;
+    };
+    std::vector<Call> calls;
+
+    void showRatingPrompt(const std::shared_ptr<ui::ViewController>& on) override;
+    void showFeedbackPopup(const std::shared_ptr<ui::ViewController>& on) override;
+    void showNotificationPrompt(bool animated, const std::shared_ptr<ui::ViewController>& on) override;
+};
+
+/*
+ * A generator screen from the real Main.json, pushed in a navigation container in a 390 x 844 window,
+ * on a virtual main queue, with user defaults in a temporary folder, a recording photo album (whose
+ * folder the image picker lists), recorded prompts, and the console and banners captured.
+ */
+class GeneratorTest : public ::testing::Test {
+protected:
+    GeneratorTest();
+    ~GeneratorTest() override;
+
+    // The screen of that scene, shown in the window with its view laid out; prompts are recorded.
+    template <typename Screen> std::shared_ptr<Screen> open(const std::string& scene)
+    {
+        auto screen = std::dynamic_pointer_cast<Screen>(show(scene));
+        EXPECT_TRUE(screen) << "scene " << scene << " is not the expected screen";
+        return screen;
+    }
+    std::shared_ptr<ui::ViewController> show(const std::string& scene);
+
+    // Uses the folder album instead of the recording one: saved files land in `folder / "album"`.
+    void useFolderAlbum();
+    // Runs the main queue until the writes of the current album have answered and every banner is done.
+    void settle();
+    std::vector<kits::BannerRecord> banners() const;
+    std::vector<std::string> bannerTitles() const;
+    bool consoleHas(const std::string& line) const { return console.contains(line); }
+
+    testsupport::VirtualMainQueue main;
+    testsupport::TemporaryDirectory folder;
+    foundation::Console::Capture console;
+    std::shared_ptr<foundation::UserDefaults> defaults;
+    std::shared_ptr<services::RecordingPhotoAlbum> album;
+    std::shared_ptr<RecordingPrompts> prompts;
+    std::shared_ptr<ui::InterfaceLoader> loader;
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<ui::NavigationController> navigation;
+
+private:
+    std::shared_ptr<foundation::UserDefaults> previousDefaults_;
+    std::shared_ptr<services::PhotoAlbum> previousAlbum_;
+    std::shared_ptr<ui::InterfaceLoader> previousLoader_;
+};
+
+} // namespace generatorstest
