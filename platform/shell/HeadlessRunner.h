@@ -1,0 +1,74 @@
+#pragma once
+
+#include "platform/foundation/Console.h"
+#include "platform/foundation/Result.h"
+#include "platform/shell/FrameRenderer.h"
+#include "platform/shell/HeadlessScript.h"
+#include "platform/shell/ShellOptions.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace dispatch {
+class MainQueue;
+class VirtualClock;
+} // namespace dispatch
+
+namespace ui {
+class Application;
+class View;
+class Window;
+} // namespace ui
+
+namespace shell {
+
+/*
+ * The front end without a window. The main queue runs on a virtual clock, so animations, banners and
+ * delays take no real time and every run sees the same frames; `wait` moves that clock in frame steps
+ * (1/60 s), laying the window out after each, as a display would.
+ *
+ * Real background work (HTTP, decoding, file writes) cannot be moved by the virtual clock. Its
+ * answers reach the main queue as tasks; every step runs what has arrived, and the end of a `wait`
+ * keeps running arriving tasks until none has come for a quiet interval of real time (bounded), so a
+ * page that loads over the network is on screen after a `wait` long enough for its animations.
+ *
+ * Console lines are echoed to standard output and kept for `expect console`. A failed command or
+ * expectation reports the line and what was on screen (visible texts and the view tree) and ends the
+ * run with status 1.
+ */
+class HeadlessRunner {
+public:
+    HeadlessRunner(ui::Application& application, ShellOptions options);
+    ~HeadlessRunner();
+    HeadlessRunner(const HeadlessRunner&) = delete;
+    HeadlessRunner& operator=(const HeadlessRunner&) = delete;
+
+    // The exit status: 0 when the launch (and the script) succeeded.
+    int run();
+
+    // Visible texts, then the view tree: what a failure message shows.
+    static std::string describeScreen(ui::Window& window);
+
+private:
+    foundation::Status execute(const ScriptCommand& command);
+    foundation::Status tap(const ScriptCommand& command);
+    void swipe(SwipeDirection direction);
+    void advance(double seconds);
+    void settle();
+    void afterInput();
+    foundation::Status check(const ScriptCommand& command);
+    void drainConsole();
+
+    ui::Application& application_;
+    ShellOptions options_;
+    std::shared_ptr<dispatch::VirtualClock> clock_;
+    std::shared_ptr<dispatch::MainQueue> queue_;
+    std::shared_ptr<dispatch::MainQueue> previousQueue_;
+    std::shared_ptr<ui::Window> window_;
+    FrameRenderer renderer_;
+    foundation::Console::Capture capture_;
+    std::vector<std::string> consoleLines_;
+};
+
+} // namespace shell

@@ -1,0 +1,42 @@
+#include "platform/shell/ShellOptions.h"
+
+#include <string_view>
+
+namespace shell {
+
+const char* ShellOptions::usage()
+{
+    return "usage: wallpapers [--tablet] [--headless [--script FILE]] [--screenshot FILE] "
+           "[--quit-after-first-frame]";
+}
+
+foundation::Result<ShellOptions> ShellOptions::parse(int argc, char* argv[])
+{
+    ShellOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i] ? argv[i] : "";
+        const bool hasValue = i + 1 < argc && argv[i + 1];
+        if (argument == "--headless") {
+            options.headless = true;
+        } else if (argument == "--tablet") {
+            options.profile = ui::ScreenProfile::tablet();
+        } else if (argument == "--phone") {
+            options.profile = ui::ScreenProfile::phone();
+        } else if (argument == "--quit-after-first-frame") {
+            options.quitAfterFirstFrame = true;
+        } else if (argument == "--script" || argument == "--screenshot") {
+            if (!hasValue) {
+                return foundation::Result<ShellOptions>::failure(std::string(argument) + " needs a file");
+            }
+            (argument == "--script" ? options.script : options.screenshot) = std::filesystem::path(argv[++i]);
+        } else {
+            return foundation::Result<ShellOptions>::failure("unknown argument \"" + std::string(argument) + "\"");
+        }
+    }
+    if (options.script && !options.headless) {
+        return foundation::Result<ShellOptions>::failure("--script runs only with --headless");
+    }
+    return options;
+}
+
+} // namespace shell

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/foundation/Result.h"
+#include "platform/ui/ScreenProfile.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace shell {
+
+// The command line of the application binary.
+struct ShellOptions {
+    bool headless = false;
+    std::optional<std::filesystem::path> script;
+    ui::ScreenProfile profile = ui::ScreenProfile::phone();
+    // Window front end: write the first frame drawn with content to this PNG file.
+    std::optional<std::filesystem::path> screenshot;
+    // Window front end: quit once the first frame is on screen (and written, with --screenshot).
+    bool quitAfterFirstFrame = false;
+
+    // Fails with a message naming the argument it does not understand.
+    static foundation::Result<ShellOptions> parse(int argc, char* argv[]);
+    static const char* usage();
+};
+
+} // namespace shell

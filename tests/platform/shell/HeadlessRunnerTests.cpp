@@ -1,0 +1,145 @@
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Console.h"
+#include "platform/foundation/File.h"
+#include "platform/graphics/Image.h"
+#include "platform/shell/HeadlessRunner.h"
+#include "platform/ui/AlertAction.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/InterfaceLoader.h"
+#include "platform/ui/PlatformClasses.h"
+#include "platform/ui/ViewController.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Greets on the console and asks a question when its button is tapped.
+class GreetingScreen : public ui::ViewController {
+public:
+    void greet()
+    {
+        foundation::Console::print("greeted");
+        auto alert = ui::AlertController::create("Hello", "Tapped", ui::AlertControllerStyle::alert);
+        alert->addAction(ui::AlertAction::create("Fine", ui::AlertActionStyle::defaultStyle,
+                                                 [](ui::AlertAction&) { foundation::Console::print("fine"); }));
+        present(alert, true);
+    }
+};
+
+constexpr const char* storyboard = R"({
+  "initialScene": "greeting",
+  "scenes": [
+    { "name": "greeting", "class": "GreetingScreen",
+      "view": { "class": "View", "properties": { "backgroundColor": "white" },
+        "subviews": [
+          { "class": "Label", "properties": { "text": "Welcome", "frame": [20, 100, 200, 40] } },
+          { "class": "Button",
+            "properties": { "identifier": "go", "title": "Go", "frame": [20, 200, 200, 44],
+                            "backgroundColor": "#FF8000" },
+            "actions": { "touchUpInside": "greet" } } ] } } ]
+})";
+
+class HeadlessRunnerTests : public testing::Test {
+protected:
+    HeadlessRunnerTests()
+    {
+        auto registry = std::make_shared<ui::ClassRegistry>();
+        ui::registerPlatformClasses(*registry);
+        registry->addController<GreetingScreen>("GreetingScreen").action("greet", &GreetingScreen::greet);
+        previousLoader_ = ui::InterfaceLoader::setCurrent(std::make_shared<ui::InterfaceLoader>(registry, folder_.path()));
+        previousBundle_ = foundation::Bundle::setMain(std::make_shared<foundation::Bundle>(folder_.path()));
+        write("Info.json", R"({ "UIMainStoryboardFile": "Greeting" })");
+    }
+    ~HeadlessRunnerTests() override
+    {
+        foundation::Bundle::setMain(previousBundle_);
+        ui::InterfaceLoader::setCurrent(previousLoader_);
+    }
+
+    void write(const std::string& name, std::string_view text)
+    {
+        ASSERT_TRUE(foundation::File::writeAtomically(folder_ / name, text));
+    }
+
+    // The exit status, with standard error in `errors`.
+    int run(std::optional<std::string> script)
+    {
+        shell::ShellOptions options;
+        options.headless = true;
+        if (script) {
+            write("script.txt", *script);
+            options.script = folder_ / "script.txt";
+        }
+        shell::HeadlessRunner runner(application_, options);
+        testing::internal::CaptureStderr();
+        const int status = runner.run();
+        errors = testing::internal::GetCapturedStderr();
+        return status;
+    }
+
+    testsupport::TemporaryDirectory folder_;
+    ui::Application application_;
+    std::shared_ptr<ui::InterfaceLoader> previousLoader_;
+    std::shared_ptr<foundation::Bundle> previousBundle_;
+    std::string errors;
+};
+
+TEST_F(HeadlessRunnerTests, runsTheScriptAgainstTheMainInterface)
+{
+    write("Greeting.json", storyboard);
+    const std::string shot = (folder_ / "shots/greeting.png").string();
+    EXPECT_EQ(run("tap go\n"
+                  "wait 0.5\n"
+                  "expect console greeted\n"
+                  "expect alert Hello\n"
+                  "screenshot " + shot + "\n"
+                  "tap Fine\n"
+                  "wait 0.5\n"
+                  "expect console fine\n"),
+              0)
+        << errors;
+    auto image = graphics::Image::load(shot);
+    ASSERT_TRUE(image) << image.error().message;
+    EXPECT_EQ((*image)->pixelWidth(), 390 * 3);
+    EXPECT_EQ((*image)->pixelHeight(), 844 * 3);
+}
+
+TEST_F(HeadlessRunnerTests, aFailedExpectationSaysWhatWasOnScreen)
+{
+    write("Greeting.json", storyboard);
+    const std::pair<const char*, const char*> cases[] = {
+        {"expect alert Hello", "no alert titled \"Hello\""},
+        {"expect console greeted", "no console line contains \"greeted\""},
+        {"expect banner Saved", "no banner titled \"Saved\""},
+        {"tap missing", "no visible view has the identifier or text \"missing\""},
+        {"type abc", "nothing on screen takes text"},
+    };
+    for (const auto& [line, reason] : cases) {
+        EXPECT_EQ(run(std::string("wait 0.1\n") + line + "\n"), 1) << line;
+        EXPECT_NE(errors.find("line 2"), std::string::npos) << errors;
+        EXPECT_NE(errors.find(reason), std::string::npos) << errors;
+        EXPECT_NE(errors.find("\"Welcome\" (Label)"), std::string::npos) << errors;
+        EXPECT_NE(errors.find("View tree:"), std::string::npos) << errors;
+    }
+}
+
+TEST_F(HeadlessRunnerTests, withoutAScriptLaunchesAndExits)
+{
+    write("Greeting.json", storyboard);
+    EXPECT_EQ(run(std::nullopt), 0) << errors;
+}
+
+TEST_F(HeadlessRunnerTests, aMissingMainInterfaceOrABadScriptIsAClearError)
+{
+    EXPECT_EQ(run(std::nullopt), 1);
+    EXPECT_NE(errors.find("cannot load the main interface \"Greeting\""), std::string::npos) << errors;
+
+    write("Greeting.json", storyboard);
+    EXPECT_EQ(run("wait\n"), 1);
+    EXPECT_NE(errors.find("line 1: wait needs seconds"), std::string::npos) << errors;
+}
+
+} // namespace

@@ -1,0 +1,106 @@
+#include "platform/shell/HeadlessScript.h"
+#include "platform/shell/ShellOptions.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(HeadlessScriptTests, readsEveryCommand)
+{
+    auto commands = shell::parseScript("# a comment\n"
+                                       "\n"
+                                       "tap save\n"
+                                       "tap 12.5 40\n"
+                                       "tap \"Not now\"\n"
+                                       "swipe left\n"
+                                       "swipe right\n"
+                                       "type Hello world\n"
+                                       "return\n"
+                                       "wait 1.5\n"
+                                       "screenshot out/gallery.png\n"
+                                       "expect console Device token\n"
+                                       "expect banner Saved\n"
+                                       "expect alert \"Enjoying the app?\"\n"
+                                       "expect photo\n"
+                                       "expect photos 3\n");
+    ASSERT_TRUE(commands) << commands.error().message;
+    const std::vector<std::string> expected = {
+        "line 3: tap \"save\"",       "line 4: tap 12.5 40",
+        "line 5: tap \"Not now\"",    "line 6: swipe left",
+        "line 7: swipe right",        "line 8: type \"Hello world\"",
+        "line 9: return",             "line 10: wait 1.5",
+        "line 11: screenshot out/gallery.png", "line 12: expect console \"Device token\"",
+        "line 13: expect banner \"Saved\"",    "line 14: expect alert \"Enjoying the app?\"",
+        "line 15: expect photo",      "line 16: expect photos 3",
+    };
+    ASSERT_EQ(commands->size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(shell::describe((*commands)[i]), expected[i]);
+    }
+    EXPECT_EQ((*commands)[1].point->y, 40);
+    EXPECT_DOUBLE_EQ((*commands)[7].seconds, 1.5);
+    EXPECT_EQ((*commands)[13].count, 3);
+}
+
+TEST(HeadlessScriptTests, refusesLinesThatDoNotReadNamingTheLine)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"jump", "unknown command \"jump\""},
+        {"tap", "tap needs"},
+        {"swipe up", "swipe goes left or right"},
+        {"wait soon", "wait needs seconds"},
+        {"wait -1", "wait needs seconds"},
+        {"wait nan", "wait needs seconds"},
+        {"wait 1e9", "wait needs seconds"},
+        {"type", "type needs text"},
+        {"return now", "return takes nothing"},
+        {"screenshot", "screenshot needs a file"},
+        {"expect", "expect console, banner"},
+        {"expect banner", "needs a text"},
+        {"expect photos two", "needs a count"},
+        {"expect photos 1.5", "needs a count"},
+        {"expect photo 2", "takes nothing"},
+    };
+    for (const auto& [line, message] : cases) {
+        auto commands = shell::parseScript(std::string("wait 1\n") + line);
+        ASSERT_FALSE(commands) << line;
+        EXPECT_NE(commands.error().message.find("line 2"), std::string::npos) << commands.error().message;
+        EXPECT_NE(commands.error().message.find(message), std::string::npos) << commands.error().message;
+    }
+}
+
+TEST(ShellOptionsTests, readsTheCommandLine)
+{
+    char program[] = "wallpapers", headless[] = "--headless", script[] = "--script", file[] = "run.txt",
+         tablet[] = "--tablet";
+    char* argv[] = {program, headless, script, file, tablet, nullptr};
+    auto options = shell::ShellOptions::parse(5, argv);
+    ASSERT_TRUE(options) << options.error().message;
+    EXPECT_TRUE(options->headless);
+    EXPECT_EQ(options->script, std::filesystem::path("run.txt"));
+    EXPECT_TRUE(options->profile.isTablet);
+
+    char* plain[] = {program, nullptr};
+    auto defaults = shell::ShellOptions::parse(1, plain);
+    ASSERT_TRUE(defaults);
+    EXPECT_FALSE(defaults->headless);
+    EXPECT_EQ(defaults->profile.size.width, 390);
+    EXPECT_EQ(defaults->profile.size.height, 844);
+}
+
+TEST(ShellOptionsTests, refusesWhatItDoesNotUnderstand)
+{
+    char program[] = "wallpapers", unknown[] = "--fast", script[] = "--script", file[] = "run.txt";
+    const std::vector<std::vector<char*>> cases = {
+        {program, unknown},
+        {program, script},
+        {program, script, file}, // a script needs the headless front end
+    };
+    for (auto argv : cases) {
+        const int argc = static_cast<int>(argv.size());
+        argv.push_back(nullptr);
+        EXPECT_FALSE(shell::ShellOptions::parse(argc, argv.data())) << argv[1];
+    }
+}
+
+} // namespace
