@@ -1,0 +1,96 @@
+#include "gallery/WallpaperCollectionViewCell.h"
+
+#include "core/LayoutHelpers.h"
+#include "gallery/MainViewController.h"
+#include "platform/dispatch/MainQueue.h"
+#include "platform/dispatch/WorkerPool.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/ActivityIndicator.h"
+#include "platform/ui/ClassRegistry.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+WallpaperCollectionViewCell::WallpaperCollectionViewCell() : WallpaperCollectionViewCell(graphics::Rect{}) {}
+
+WallpaperCollectionViewCell::WallpaperCollectionViewCell(graphics::Rect frame)
+    : ui::CollectionViewCell(frame), wallpaper(std::make_shared<Wallpaper>(graphics::Image::empty()))
+{
+}
+
+void WallpaperCollectionViewCell::registerClass(ui::ClassRegistry& registry)
+{
+    registry.addView<WallpaperCollectionViewCell>("WallpaperCollectionViewCell", "CollectionViewCell")
+        .outlet("wallpaperImage", &WallpaperCollectionViewCell::wallpaperImage);
+}
+
+void WallpaperCollectionViewCell::awakeFromNib()
+{
+    ui::CollectionViewCell::awakeFromNib();
+    // Pinned to the cell itself, so the image covers the whole page.
+    anchor(*wallpaperImage,
+           AnchorArguments{
+               .top = topAnchor(), .left = leftAnchor(), .bottom = bottomAnchor(), .right = rightAnchor()});
+}
+
+void WallpaperCollectionViewCell::loadImage()
+{
+    if (auto gallery = link.lock()) {
+        gallery->activityIndicator->startAnimating();
+    }
+    const auto file = wallpaper->imageData;
+    if (!file) {
+        return;
+    }
+    wallpaperImage->setAlpha(0);
+
+    auto self = std::static_pointer_cast<WallpaperCollectionViewCell>(shared_from_this());
+    auto entry = wallpaper;
+    file->getDataInBackground(
+        [self, entry](std::optional<std::vector<std::uint8_t>> data, std::optional<backend::Error> error) {
+            if (error) {
+                // Left as it was: the next display of the page tries again.
+                return;
+            }
+            if (!data) {
+                entry->loaded = true;
+                return;
+            }
+            // Decoding a full-screen photo takes most of a frame, so it runs on a worker; the entry counts
+            // as loaded once its image is in it.
+            auto queue = dispatch::MainQueue::currentShared();
+            dispatch::WorkerPool::shared().async([self, entry, queue, bytes = std::move(*data)] {
+                auto decoded = graphics::Image::decode(bytes);
+                graphics::ImagePtr image = decoded ? *decoded : nullptr;
+                queue->async([self, entry, queue, image = std::move(image)] {
+                    entry->loaded = true;
+                    entry->image = image;
+                    queue->async([self, entry] { self->imageArrived(entry); });
+                });
+            });
+        });
+}
+
+void WallpaperCollectionViewCell::imageArrived(const std::shared_ptr<Wallpaper>& entry)
+{
+    if (wallpaper != entry) {
+        // The cell shows another page now: the image waits in its entry for that page's next display.
+        if (auto gallery = link.lock()) {
+            gallery->activityIndicator->stopAnimating();
+        }
+        return;
+    }
+    auto self = std::static_pointer_cast<WallpaperCollectionViewCell>(shared_from_this());
+    ui::View::animate(fadeInDuration, 0.0, fadeInOptions, [self] { self->showLoadedImage(); });
+}
+
+void WallpaperCollectionViewCell::showLoadedImage()
+{
+    wallpaperImage->setImage(wallpaper->image);
+    wallpaperImage->setAlpha(1);
+    if (auto gallery = link.lock()) {
+        gallery->activityIndicator->stopAnimating();
+    }
+    layoutIfNeeded();
+}

@@ -1,0 +1,263 @@
+#include "tests/gallery/GalleryFixture.h"
+
+#include "app/AppClasses.h"
+#include "core/FeedbackHelper.h"
+#include "platform/dispatch/WorkerPool.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/PngCodec.h"
+#include "platform/services/PhotoAlbum.h"
+#include "platform/services/UrlOpener.h"
+#include "platform/ui/Animator.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/Storyboard.h"
+
+#include <cmath>
+#include <mutex>
+
+namespace gallerytest {
+
+bool HeldFetchService::release(const backend::File& file)
+{
+    for (auto it = held_.begin(); it != held_.end(); ++it) {
+        if (it->first == file) {
+            auto [heldFile, done] = std::move(*it);
+            held_.erase(it);
+            memory.fetchFile(std::move(heldFile), std::move(done));
+            return true;
+        }
+    }
+    return false;
+}
+
+void HeldFetchService::findObjects(backend::QueryRequest request,
+                                   std::function<void(backend::QueryResponse)> done)
+{
+    memory.findObjects(std::move(request), std::move(done));
+}
+
+void HeldFetchService::saveObject(backend::ObjectRecord record,
+                                  std::function<void(backend::SaveResponse)> done)
+{
+    memory.saveObject(std::move(record), std::move(done));
+}
+
+void HeldFetchService::saveInstallation(backend::InstallationRecord record,
+                                        std::function<void(backend::SaveResponse)> done)
+{
+    memory.saveInstallation(std::move(record), std::move(done));
+}
+
+void HeldFetchService::fetchFile(backend::File file, std::function<void(backend::FileResponse)> done)
+{
+    if (holdFetches) {
+        held_.emplace_back(std::move(file), std::move(done));
+        return;
+    }
+    memory.fetchFile(std::move(file), std::move(done));
+}
+
+RecordingPrompts::RecordingPrompts(std::shared_ptr<foundation::UserDefaults> defaults)
+    : AlertHelper(std::move(defaults), std::make_shared<FeedbackHelper>(NotificationHelper()),
+                  NotificationHelper())
+{
+}
+
+void RecordingPrompts::showFeedbackPopup(const std::shared_ptr<ui::ViewController>& on)
+{
+    calls.push_back({"feedback", false, on.get(), kits::BannerQueue::defaultQueue().history().size()});
+}
+
+void RecordingPrompts::showNotificationPrompt(bool animated, const std::shared_ptr<ui::ViewController>& on)
+{
+    calls.push_back({"notification", animated, on.get(), kits::BannerQueue::defaultQueue().history().size()});
+}
+
+void RecordingPrompts::showRatingPrompt(const std::shared_ptr<ui::ViewController>& on)
+{
+    calls.push_back({"rating", false, on.get(), kits::BannerQueue::defaultQueue().history().size()});
+}
+
+std::vector<std::uint8_t> pngOfIndex(int index)
+{
+    const std::uint32_t red = static_cast<std::uint32_t>(index) & 0xFF;
+    const std::vector<std::uint32_t> pixels(16, 0xFF000000u | red << 16 | (255 - red) << 8 | 77u);
+    auto image = graphics::Image::create(4, 4, 1, pixels);
+    auto png = graphics::encodePNG(**image);
+    return *png;
+}
+
+std::optional<int> indexOf(const graphics::ImagePtr& image)
+{
+    if (!image || image->isEmpty()) {
+        return std::nullopt;
+    }
+    return static_cast<int>(std::lround(image->colorAt(0, 0).red * 255));
+}
+
+GalleryTest::GalleryTest()
+{
+    static std::once_flag registered;
+    std::call_once(registered, registerApplicationClasses);
+    loader = std::make_shared<ui::InterfaceLoader>(ui::ClassRegistry::sharedPointer(),
+                                                   testsupport::resourcesDirectory());
+    previousLoader_ = ui::InterfaceLoader::setCurrent(loader);
+
+    defaults = std::make_shared<foundation::UserDefaults>(folder / "defaults.json");
+    previousDefaults_ = foundation::UserDefaults::setStandard(defaults);
+    prompts = std::make_shared<RecordingPrompts>(defaults);
+    services::ReachabilityProbe::setFlagsSource([this](const sockaddr_in&) { return networkFlags; });
+    previousAlbum_ = services::PhotoAlbum::setCurrent(album);
+    previousApplication_ = ui::Application::setShared(std::make_shared<ui::Application>());
+    previousOpener_ = services::UrlOpener::setCurrent(opener);
+    kits::BannerQueue::defaultQueue().removeAll();
+    kits::BannerQueue::defaultQueue().clearHistory();
+}
+
+GalleryTest::~GalleryTest()
+{
+    dispatch::WorkerPool::shared().waitUntilIdle();
+    ui::Animator::cancelAll();
+    kits::BannerQueue::defaultQueue().removeAll();
+    kits::BannerQueue::defaultQueue().clearHistory();
+    if (window) {
+        window->setRootViewController(nullptr);
+    }
+    services::UrlOpener::setCurrent(previousOpener_);
+    ui::Application::setShared(previousApplication_);
+    services::PhotoAlbum::setCurrent(previousAlbum_);
+    services::ReachabilityProbe::setFlagsSource({});
+    foundation::UserDefaults::setStandard(previousDefaults_);
+    ui::InterfaceLoader::setCurrent(previousLoader_);
+}
+
+void GalleryTest::addEntry(const std::string& id, std::optional<std::int64_t> order, std::optional<int> image,
+                           backend::Map extra)
+{
+    backend::ObjectRecord record;
+    record.className = "Data";
+    record.objectId = id;
+    record.values = std::move(extra);
+    if (order) {
+        record.values["order"] = *order;
+    }
+    if (image) {
+        auto file = service->memory.addFile(id + ".png", pngOfIndex(*image));
+        record.values["image"] = file;
+        files_.emplace(id, file);
+    }
+    service->memory.addObject(std::move(record));
+}
+
+void GalleryTest::addEntries(int count)
+{
+    for (int i = 0; i < count; ++i) {
+        addEntry("e" + std::to_string(i), i, i);
+    }
+}
+
+void GalleryTest::openGallery()
+{
+    window = ui::Window::create({0, 0, 390, 844});
+    auto storyboard = loader->storyboard("Main");
+    ASSERT_TRUE(storyboard) << storyboard.error().message;
+    auto root = (*storyboard)->instantiateInitialViewController();
+    navigation = std::dynamic_pointer_cast<ui::NavigationController>(root);
+    ASSERT_TRUE(navigation) << "the first screen is not a navigation container";
+    gallery = std::dynamic_pointer_cast<MainViewController>(navigation->topViewController());
+    ASSERT_TRUE(gallery) << "the navigation container's root is not the gallery";
+    gallery->alertHelper = prompts;
+    window->setRootViewController(navigation);
+    window->layoutIfNeeded();
+}
+
+void GalleryTest::settle()
+{
+    for (int round = 0; round < 1000; ++round) {
+        main.runUntilIdle();
+        dispatch::WorkerPool::shared().waitUntilIdle();
+        if (main.queue().pendingCount() == 0) {
+            return;
+        }
+    }
+    FAIL() << "the main queue never ran dry";
+}
+
+void GalleryTest::drag(double fromX, double toX, double rest)
+{
+    constexpr int steps = 4;
+    window->sendTouch(ui::TouchPhase::began, {fromX, 200});
+    for (int i = 1; i <= steps; ++i) {
+        main.runFor(0.02);
+        window->sendTouch(ui::TouchPhase::moved, {fromX + (toX - fromX) * i / steps, 200});
+    }
+    main.runFor(rest);
+    window->sendTouch(ui::TouchPhase::ended, {toX, 200});
+}
+
+void GalleryTest::pageForward()
+{
+    drag(350, 100);
+    main.runFor(1.0);
+}
+
+void GalleryTest::pageBack()
+{
+    drag(40, 290);
+    main.runFor(1.0);
+}
+
+void GalleryTest::tap(const std::shared_ptr<ui::View>& view)
+{
+    const auto bounds = view->bounds();
+    window->sendTap(view->convertPointToView({bounds.midX(), bounds.midY()}, nullptr));
+}
+
+std::vector<std::string> GalleryTest::displayedIds() const
+{
+    std::vector<std::string> ids;
+    for (const auto& cell : gallery->collectionView->visibleCells()) {
+        ids.push_back(
+            std::dynamic_pointer_cast<WallpaperCollectionViewCell>(cell)->wallpaper->serverObjectID);
+    }
+    return ids;
+}
+
+std::vector<std::string> GalleryTest::listedIds() const
+{
+    std::vector<std::string> ids;
+    for (const auto& entry : gallery->filteredWallpapers) {
+        ids.push_back(entry->serverObjectID);
+    }
+    return ids;
+}
+
+std::vector<std::int64_t> GalleryTest::loadedRows() const
+{
+    std::vector<std::int64_t> rows;
+    for (std::size_t i = 0; i < gallery->filteredWallpapers.size(); ++i) {
+        const auto& entry = *gallery->filteredWallpapers[i];
+        if (entry.loaded && entry.image && !entry.image->isEmpty()) {
+            rows.push_back(static_cast<std::int64_t>(i));
+        }
+    }
+    return rows;
+}
+
+std::shared_ptr<WallpaperCollectionViewCell> GalleryTest::pageCell(std::int64_t row) const
+{
+    return std::dynamic_pointer_cast<WallpaperCollectionViewCell>(
+        gallery->collectionView->cellForItem(ui::IndexPath::forItem(row)));
+}
+
+std::vector<kits::BannerRecord> GalleryTest::banners() const
+{
+    const auto& history = kits::BannerQueue::defaultQueue().history();
+    return {history.begin(), history.end()};
+}
+
+backend::File GalleryTest::fileOf(const std::string& id) const
+{
+    return files_.at(id);
+}
+
+} // namespace gallerytest
