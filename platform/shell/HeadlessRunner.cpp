@@ -26,18 +26,8 @@ namespace {
 constexpr double frameSeconds = 1.0 / 60.0;
 // Real time without a new task after which background work counts as settled, and the most a `wait`
 // spends waiting for it.
-constexpr double quietSeconds = 0.25;
+constexpr double quietSeconds = 0.4;
 constexpr double settleLimitSeconds = 15.0;
-
-bool isVisible(const ui::View& view)
-{
-    for (const ui::View* v = &view; v; v = v->superview().get()) {
-        if (v->isHidden() || v->alpha() <= 0.01) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // Texts a user can read on a view, if any.
 std::optional<std::string> visibleText(const ui::View& view)
@@ -268,6 +258,9 @@ void HeadlessRunner::afterInput()
 
 void HeadlessRunner::advance(double seconds)
 {
+    // Answers to what was asked before the wait land first, so the wait's time runs what they start
+    // (a page's fade-in, say).
+    settle();
     double left = seconds;
     while (left > 1e-9) {
         const double step = std::min(frameSeconds, left);
@@ -281,14 +274,23 @@ void HeadlessRunner::advance(double seconds)
 
 void HeadlessRunner::settle()
 {
+    // waitForWork also returns for tasks posted for later (animation ticks), so quiet is measured on
+    // the real clock: it ends only when no task has been due for the whole interval.
     using Clock = std::chrono::steady_clock;
-    const auto limit = Clock::now() + std::chrono::duration<double>(settleLimitSeconds);
+    const auto quiet = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(quietSeconds));
+    const auto limit = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                          std::chrono::duration<double>(settleLimitSeconds));
+    auto quietUntil = Clock::now() + quiet;
     while (Clock::now() < limit) {
-        queue_->waitForWork(quietSeconds);
-        if (queue_->pump() == 0) {
+        const auto now = Clock::now();
+        if (now >= quietUntil) {
             break;
         }
-        window_->layoutIfNeeded();
+        queue_->waitForWork(std::chrono::duration<double>(quietUntil - now).count());
+        if (queue_->pump() > 0) {
+            window_->layoutIfNeeded();
+            quietUntil = Clock::now() + quiet;
+        }
     }
     window_->layoutIfNeeded();
 }
