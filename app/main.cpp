@@ -1,8 +1,17 @@
-#include <cstdio>
+#include "app/AppClasses.h"
+#include "app/AppDelegate.h"
+#include "platform/services/PushService.h"
+#include "platform/services/UrlOpener.h"
+#include "platform/shell/ShellFrontEnd.h"
+#include "platform/ui/ApplicationMain.h"
 
-// Placeholder entry point until the application object lands.
-int main()
+#include <optional>
+
+int main(int argc, char* argv[])
 {
-    std::puts("wallpapers: no screen is available yet");
-    return 0;
+    registerApplicationClasses();
+    services::PushService::install();
+    services::UrlOpener::install();
+    shell::installFrontEnd();
+    return ui::ApplicationMain(argc, argv, std::nullopt, AppDelegate::className);
 }
