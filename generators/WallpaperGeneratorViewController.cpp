@@ -10,6 +10,7 @@
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Constraint.h"
 #include "platform/ui/StoryboardSegue.h"
+#include "settings/SettingsViewController.h"
 
 void WallpaperGeneratorViewController::registerClass(ui::ClassRegistry& registry)
 {
@@ -145,7 +146,6 @@ void WallpaperGeneratorViewController::saveButtonTapped(const std::shared_ptr<ui
 void WallpaperGeneratorViewController::prepare(ui::StoryboardSegue& segue,
                                                const std::shared_ptr<ui::Responder>&)
 {
-    // "toSettings" hands the settings screen its contact-only flag once that screen is part of the
-    // application; the transition to the logo generator hands nothing over.
-    (void)segue;
+    // The transition to the logo generator hands nothing over.
+    SettingsViewController::handOff(segue);
 }
