@@ -1,6 +1,5 @@
 #include "app/AppSettings.h"
 #include "core/AppVersion.h"
-#include "gallery/MainViewController.h"
 #include "platform/foundation/DeviceInfo.h"
 #include "platform/services/ActivityViewController.h"
 #include "platform/services/MailComposeViewController.h"
@@ -117,8 +116,6 @@ TEST_F(SettingsScreenTest, LayoutStacksTheFiveButtonsAroundTheCentredInstruction
 
 TEST_F(SettingsScreenTest, HandOffOnToSettingsOnlyFromBothHooks)
 {
-    auto gallery = makeScene<MainViewController>("gallery");
-    ASSERT_TRUE(gallery);
     const struct {
         const char* name;
         std::optional<std::string> identifier;
@@ -131,35 +128,42 @@ TEST_F(SettingsScreenTest, HandOffOnToSettingsOnlyFromBothHooks)
         {"no identifier", std::nullopt, true, false},
         {"toSettings to another screen", std::string("toSettings"), false, false},
     };
-    for (const auto& row : cases) {
-        SCOPED_TRACE(row.name);
-        auto destinationSettings = makeScene<SettingsViewController>("settings");
-        std::shared_ptr<ui::ViewController> destination = destinationSettings;
-        if (!row.settingsDestination) {
-            destination = std::make_shared<ui::ViewController>();
+    for (const char* sourceScene : {"gallery", "textGenerator"}) {
+        SCOPED_TRACE(sourceScene);
+        auto source = makeScene<ui::ViewController>(sourceScene);
+        ASSERT_TRUE(source);
+        for (const auto& row : cases) {
+            SCOPED_TRACE(row.name);
+            auto destinationSettings = makeScene<SettingsViewController>("settings");
+            std::shared_ptr<ui::ViewController> destination = destinationSettings;
+            if (!row.settingsDestination) {
+                destination = std::make_shared<ui::ViewController>();
+            }
+            ui::StoryboardSegue segue(row.identifier, source, destination, ui::SegueKind::show, true);
+            source->prepare(segue, nullptr);
+            EXPECT_EQ(destinationSettings->contactOnly, row.handedOff);
+            EXPECT_FALSE(destination->isViewLoaded());
         }
-        ui::StoryboardSegue segue(row.identifier, gallery, destination, ui::SegueKind::show, true);
-        gallery->prepare(segue, nullptr);
-        EXPECT_EQ(destinationSettings->contactOnly, row.handedOff);
-        EXPECT_FALSE(destination->isViewLoaded());
     }
 }
 
-TEST_F(SettingsScreenTest, GallerySettingsButtonLeadsHereAndTheMailOpensAtOnce)
+TEST_F(SettingsScreenTest, TheDescriptionsToSettingsLeadsHereAndTheMailOpensAtOnce)
 {
-    auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(
-        *storyboard()->instantiateViewController("navigation"));
-    ASSERT_TRUE(navigation);
-    auto gallery = navigation->topViewController();
-    // Leaving the gallery unloaded spares it the network; the push loads only the settings screen.
-    ASSERT_TRUE(gallery->performSegue("toSettings", nullptr));
-    navigation->finishTransitions();
-    auto shown = std::dynamic_pointer_cast<SettingsViewController>(navigation->topViewController());
-    ASSERT_TRUE(shown);
-    shown->loadViewIfNeeded();
-    main.runUntilIdle();
-    EXPECT_FALSE(shown->contactOnly);
-    EXPECT_TRUE(std::dynamic_pointer_cast<MailComposeViewController>(shown->presentedViewController()));
+    for (const char* sourceScene : {"gallery", "textGenerator"}) {
+        SCOPED_TRACE(sourceScene);
+        auto source = makeScene<ui::ViewController>(sourceScene);
+        ASSERT_TRUE(source);
+        // Leaving the source unloaded spares the gallery the network; the push loads only the settings.
+        auto navigation = ui::NavigationController::create(source);
+        ASSERT_TRUE(source->performSegue("toSettings", nullptr));
+        navigation->finishTransitions();
+        auto shown = std::dynamic_pointer_cast<SettingsViewController>(navigation->topViewController());
+        ASSERT_TRUE(shown);
+        shown->loadViewIfNeeded();
+        main.runUntilIdle();
+        EXPECT_FALSE(shown->contactOnly);
+        EXPECT_TRUE(std::dynamic_pointer_cast<MailComposeViewController>(shown->presentedViewController()));
+    }
 }
 
 TEST_F(SettingsScreenTest, PagesOpenAndTextsThatAreNoURLDoNothing)
