@@ -20,19 +20,20 @@ TEST_F(SettingsTest, FeedbackFormStoresOneFeedbackObjectOnTheDevelopmentBackend)
     }
     testsupport::TemporaryDirectory data;
     auto server = DevBackendProcess::start(data.path(), false);
-    backend::ScopedTestClient http(std::make_shared<backend::HttpService>(
-        backend::ClientConfiguration::Builder()
-            .applicationId(DevBackendProcess::applicationId)
-            .clientKey(DevBackendProcess::clientKey)
-            .server(server->baseURL())
-            .build()));
+    backend::ScopedTestClient http(
+        std::make_shared<backend::HttpService>(backend::ClientConfiguration::Builder()
+                                                   .applicationId(DevBackendProcess::applicationId)
+                                                   .clientKey(DevBackendProcess::clientKey)
+                                                   .server(server->baseURL())
+                                                   .build()));
 
     auto form = makeScene<DirectFeedbackViewController>("feedback");
     ASSERT_TRUE(form);
     showPushed(form);
     form->descriptionField->setText("More \"dark\" wallpapers \xe2\x9c\x93");
     form->sendFeedbackButton->sendActions(ui::ControlEvent::touchUpInside);
-    ASSERT_TRUE(main.queue().runUntil([] { return !kits::BannerQueue::defaultQueue().history().empty(); }, 30.0))
+    ASSERT_TRUE(
+        main.queue().runUntil([] { return !kits::BannerQueue::defaultQueue().history().empty(); }, 30.0))
         << "no outcome banner";
     EXPECT_EQ(std::get<0>(banners().front()), "Sent");
 
