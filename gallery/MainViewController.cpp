@@ -4,6 +4,7 @@
 #include "core/FeedbackHelper.h"
 #include "core/LayoutHelpers.h"
 #include "core/Reachability.h"
+#include "gallery/ImageRelease.h"
 #include "gallery/WallpaperCollectionViewCell.h"
 #include "gallery/WallpaperOrder.h"
 #include "platform/backend/Query.h"
@@ -295,7 +296,7 @@ void MainViewController::willDisplay(ui::CollectionView&, const std::shared_ptr<
         page->loadImage();
     }
     updateSaveButtonIcon(true);
-    page->wallpaperImage->setImage(page->wallpaper->image);
+    page->showImage(page->wallpaper->image);
     page->setBackgroundColor(graphics::Color::blackColor());
 }
 
@@ -337,22 +338,28 @@ void MainViewController::updateSaveButtonIcon(bool isSave)
 void MainViewController::releaseImagesBehind(std::int64_t row)
 {
     const auto last = std::min<std::int64_t>(row, static_cast<std::int64_t>(filteredWallpapers.size()) - 1);
+    std::vector<graphics::ImagePtr> released;
     for (std::int64_t i = 0; i <= last; ++i) {
         auto& entry = *filteredWallpapers[static_cast<std::size_t>(i)];
         entry.loaded = false;
+        released.push_back(std::move(entry.image));
         entry.image.reset();
     }
+    releaseOffMainThread(std::move(released));
 }
 
 void MainViewController::releaseImagesAhead(std::int64_t row)
 {
     const auto last =
         std::min<std::int64_t>(row + 8, static_cast<std::int64_t>(filteredWallpapers.size()) - 1);
+    std::vector<graphics::ImagePtr> released;
     for (std::int64_t i = std::max<std::int64_t>(row, 0); i <= last; ++i) {
         auto& entry = *filteredWallpapers[static_cast<std::size_t>(i)];
         entry.loaded = false;
+        released.push_back(std::move(entry.image));
         entry.image.reset();
     }
+    releaseOffMainThread(std::move(released));
 }
 
 // ---- saving

@@ -1,6 +1,7 @@
 #include "gallery/WallpaperCollectionViewCell.h"
 
 #include "core/LayoutHelpers.h"
+#include "gallery/ImageRelease.h"
 #include "gallery/MainViewController.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/WorkerPool.h"
@@ -85,9 +86,16 @@ void WallpaperCollectionViewCell::imageArrived(const std::shared_ptr<Wallpaper>&
     ui::View::animate(fadeInDuration, 0.0, fadeInOptions, [self] { self->showLoadedImage(); });
 }
 
+void WallpaperCollectionViewCell::showImage(graphics::ImagePtr image)
+{
+    auto previous = wallpaperImage->image();
+    wallpaperImage->setImage(std::move(image));
+    releaseOffMainThread(std::move(previous));
+}
+
 void WallpaperCollectionViewCell::showLoadedImage()
 {
-    wallpaperImage->setImage(wallpaper->image);
+    showImage(wallpaper->image);
     wallpaperImage->setAlpha(1);
     if (auto gallery = link.lock()) {
         gallery->activityIndicator->stopAnimating();

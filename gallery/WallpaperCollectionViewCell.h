@@ -48,6 +48,9 @@ public:
 
     void awakeFromNib() override;
     virtual void loadImage();
+    // Puts `image` in the image view; the image it showed before, possibly a released page's last
+    // reference, is let go of off the main thread.
+    void showImage(graphics::ImagePtr image);
 
 private:
     void imageArrived(const std::shared_ptr<Wallpaper>& entry);

@@ -1,0 +1,162 @@
+#include "bench/gallery/GalleryScene.h"
+
+#include "app/AppClasses.h"
+#include "platform/dispatch/WorkerPool.h"
+#include "platform/services/ReachabilityProbe.h"
+#include "platform/services/RecordingPhotoAlbum.h"
+#include "platform/ui/Animator.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/Storyboard.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <stdexcept>
+#include <unistd.h>
+
+namespace benchsupport {
+
+namespace {
+
+std::filesystem::path resourcesDirectory()
+{
+    if (const char* dir = std::getenv("WP_RESOURCES_DIR"); dir && *dir) {
+        return dir;
+    }
+    // build/<folder>/bench/bench_gallery beside build/<folder>/resources
+    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "resources";
+}
+
+} // namespace
+
+std::int64_t residentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::int64_t size = 0;
+    std::int64_t resident = 0;
+    statm >> size >> resident;
+    return resident * static_cast<std::int64_t>(::sysconf(_SC_PAGESIZE));
+}
+
+GalleryScene::GalleryScene()
+{
+    static std::once_flag registered;
+    std::call_once(registered, registerApplicationClasses);
+
+    std::random_device random;
+    folder_ = std::filesystem::temp_directory_path() / ("gallery-bench-" + std::to_string(random()));
+    std::filesystem::create_directories(folder_);
+
+    queue_ = std::make_shared<dispatch::MainQueue>(clock_);
+    queue_->bindToCurrentThread();
+    previousQueue_ = dispatch::MainQueue::setCurrent(queue_);
+    console_ = std::make_unique<foundation::Console::Capture>();
+    client_ = std::make_unique<backend::ScopedTestClient>();
+    previousDefaults_ = foundation::UserDefaults::setStandard(
+        std::make_shared<foundation::UserDefaults>(folder_ / "defaults.json"));
+    previousAlbum_ = services::PhotoAlbum::setCurrent(std::make_shared<services::RecordingPhotoAlbum>());
+    services::ReachabilityProbe::setFlagsSource(
+        [](const sockaddr_in&) { return std::optional(services::reachabilityFlagReachable); });
+    loader_ = std::make_shared<ui::InterfaceLoader>(ui::ClassRegistry::sharedPointer(), resourcesDirectory());
+    previousLoader_ = ui::InterfaceLoader::setCurrent(loader_);
+}
+
+GalleryScene::~GalleryScene()
+{
+    dispatch::WorkerPool::shared().waitUntilIdle();
+    ui::Animator::cancelAll();
+    if (window_) {
+        window_->setRootViewController(nullptr);
+    }
+    gallery.reset();
+    window_.reset();
+    ui::InterfaceLoader::setCurrent(previousLoader_);
+    services::ReachabilityProbe::setFlagsSource({});
+    services::PhotoAlbum::setCurrent(previousAlbum_);
+    foundation::UserDefaults::setStandard(previousDefaults_);
+    client_.reset();
+    console_.reset();
+    dispatch::MainQueue::setCurrent(previousQueue_);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+}
+
+void GalleryScene::open()
+{
+    auto storyboard = loader_->storyboard("Main");
+    if (!storyboard) {
+        throw std::runtime_error(storyboard.error().message);
+    }
+    auto navigation = (*storyboard)->instantiateInitialViewController();
+    gallery = std::dynamic_pointer_cast<MainViewController>(
+        std::dynamic_pointer_cast<ui::NavigationController>(navigation)->topViewController());
+    window_ = ui::Window::create({0, 0, 390, 844});
+    step([&] {
+        window_->setRootViewController(navigation);
+        window_->layoutIfNeeded();
+    });
+    drain();
+}
+
+namespace {
+
+double threadSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+} // namespace
+
+void GalleryScene::step(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const double startCpu = threadSeconds();
+    work();
+    const double cpu = threadSeconds() - startCpu;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (onStep) {
+        onStep(seconds, cpu);
+    }
+}
+
+void GalleryScene::nextFrame()
+{
+    clock_->advance(frame);
+    step([&] { queue_->pump(); });
+}
+
+void GalleryScene::drain()
+{
+    // A download's answer is posted to the queue, its decoding goes to a worker, and the decoded image
+    // comes back to the queue: rounds until one finds nothing to do.
+    for (;;) {
+        dispatch::WorkerPool::shared().waitUntilIdle();
+        std::size_t ran = 0;
+        step([&] { ran = queue_->pump(); });
+        if (ran == 0) {
+            return;
+        }
+    }
+}
+
+void GalleryScene::pageForward()
+{
+    constexpr int moves = 6;
+    step([&] { window_->sendTouch(ui::TouchPhase::began, {350, 200}); });
+    for (int i = 1; i <= moves; ++i) {
+        nextFrame();
+        step([&] { window_->sendTouch(ui::TouchPhase::moved, {350.0 - 250.0 * i / moves, 200}); });
+    }
+    step([&] { window_->sendTouch(ui::TouchPhase::ended, {100, 200}); });
+    const int settleFrames = static_cast<int>(ui::CollectionView::pagingDuration / frame) + 2;
+    for (int i = 0; i < settleFrames; ++i) {
+        nextFrame();
+    }
+}
+
+} // namespace benchsupport
