@@ -26,7 +26,7 @@ namespace {
 constexpr double frameSeconds = 1.0 / 60.0;
 // Real time without a new task after which background work counts as settled, and the most a `wait`
 // spends waiting for it.
-constexpr double quietSeconds = 0.4;
+constexpr double quietSeconds = 0.75;
 constexpr double settleLimitSeconds = 15.0;
 
 // Texts a user can read on a view, if any.

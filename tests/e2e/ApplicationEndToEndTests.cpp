@@ -154,12 +154,15 @@ double difference(const graphics::Image& a, const graphics::Image& b)
 TEST_F(ApplicationEndToEndTests, galleryShowsTheFirstSeededPageAndPagesForwardAndBack)
 {
     const auto run = headless("wait 3\n"
+                              "wait 2\n"
                               "screenshot " + shot("first").string() + "\n"
                               "swipe left\n"
                               "wait 2\n"
+                              "wait 1\n"
                               "screenshot " + shot("second").string() + "\n"
                               "swipe right\n"
                               "wait 2\n"
+                              "wait 1\n"
                               "screenshot " + shot("back").string() + "\n");
     ASSERT_EQ(run.status, 0) << run.output << run.errors;
     auto first = load(shot("first"));
@@ -175,6 +178,7 @@ TEST_F(ApplicationEndToEndTests, galleryShowsTheFirstSeededPageAndPagesForwardAn
 TEST_F(ApplicationEndToEndTests, sortButtonShowsTheOtherEnd)
 {
     const auto run = headless("wait 3\n"
+                              "wait 2\n"
                               "screenshot " + shot("newest").string() + "\n"
                               "tap sort\n"
                               // The new query goes out from a delayed task: its images land after
@@ -193,6 +197,7 @@ TEST_F(ApplicationEndToEndTests, sortButtonShowsTheOtherEnd)
 TEST_F(ApplicationEndToEndTests, savingPutsTheWallpaperInThePhotoFolderWithABanner)
 {
     const auto run = headless("wait 3\n"
+                              "wait 2\n"
                               "tap save\n"
                               "wait 3\n"
                               "expect banner Saved\n"
@@ -222,10 +227,16 @@ TEST_F(ApplicationEndToEndTests, windowFrontEndDrawsTheGalleryUnderXvfb)
 {
     ASSERT_TRUE(services::Subprocess::isOnPath("xvfb-run")) << "xvfb-run is missing: run scripts/install-deps";
     // SDL's X11 and D-Bus libraries keep allocations until exit that the leak checker would report.
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    const char* previous = std::getenv("ASAN_OPTIONS");
+    const std::string kept = previous ? previous : "";
+    setenv("ASAN_OPTIONS", (kept.empty() ? "detect_leaks=0" : kept + ":detect_leaks=0").c_str(), 1);
     const auto run = launch({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", WP_APPLICATION_BINARY, "--screenshot",
                              shot("window").string(), "--quit-after-first-frame"});
-    unsetenv("ASAN_OPTIONS");
+    if (previous) {
+        setenv("ASAN_OPTIONS", kept.c_str(), 1);
+    } else {
+        unsetenv("ASAN_OPTIONS");
+    }
     ASSERT_EQ(run.status, 0) << run.output << run.errors;
     auto image = load(shot("window"));
     ASSERT_TRUE(image);
