@@ -61,13 +61,15 @@ void WallpaperCollectionViewCell::loadImage()
             // Decoding a full-screen photo takes most of a frame, so it runs on a worker; the entry counts
             // as loaded once its image is in it.
             auto queue = dispatch::MainQueue::currentShared();
-            dispatch::WorkerPool::shared().async([self, entry, queue, bytes = std::move(*data)] {
+            // The worker hands everything it holds on to the main queue, so the cell is never let go of
+            // off the main thread.
+            dispatch::WorkerPool::shared().async([self, entry, queue, bytes = std::move(*data)]() mutable {
                 auto decoded = graphics::Image::decode(bytes);
                 graphics::ImagePtr image = decoded ? *decoded : nullptr;
-                queue->async([self, entry, queue, image = std::move(image)] {
+                queue->async([self = std::move(self), entry = std::move(entry), image = std::move(image)] {
                     entry->loaded = true;
                     entry->image = image;
-                    queue->async([self, entry] { self->imageArrived(entry); });
+                    dispatch::MainQueue::current().async([self, entry] { self->imageArrived(entry); });
                 });
             });
         });
