@@ -16,7 +16,6 @@
 #include "platform/ui/Window.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <cstring>

@@ -7,8 +7,8 @@
 #include "platform/ui/ViewRenderer.h"
 #include "platform/ui/Window.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 
 namespace shell {
 
@@ -20,10 +20,9 @@ foundation::Result<std::shared_ptr<graphics::Bitmap>> FrameRenderer::render(ui::
     if (!frame_ || frame_->width() != width || frame_->height() != height) {
         auto bitmap = graphics::Bitmap::create(width, height, graphics::Bitmap::Fill::uninitialized);
         if (!bitmap) {
-            return foundation::Result<std::shared_ptr<graphics::Bitmap>>::failure("cannot make a frame of " +
-                                                                                  std::to_string(width) + "x" +
-                                                                                  std::to_string(height) + ": " +
-                                                                                  bitmap.error().message);
+            return foundation::Result<std::shared_ptr<graphics::Bitmap>>::failure(
+                "cannot make a frame of " + std::to_string(width) + "x" + std::to_string(height) + ": " +
+                bitmap.error().message);
         }
         frame_ = *bitmap;
     }

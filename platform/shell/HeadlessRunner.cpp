@@ -89,7 +89,8 @@ std::size_t photoCount()
 } // namespace
 
 HeadlessRunner::HeadlessRunner(ui::Application& application, ShellOptions options)
-    : application_(application), options_(std::move(options)), clock_(std::make_shared<dispatch::VirtualClock>()),
+    : application_(application), options_(std::move(options)),
+      clock_(std::make_shared<dispatch::VirtualClock>()),
       queue_(std::make_shared<dispatch::MainQueue>(clock_)), renderer_(options_.profile.scale)
 {
     previousQueue_ = dispatch::MainQueue::setCurrent(queue_);
@@ -140,7 +141,8 @@ int HeadlessRunner::run()
         }
         auto parsed = parseScript(*text);
         if (!parsed) {
-            std::cerr << "wallpapers: " << options_.script->string() << ", " << parsed.error().message << '\n';
+            std::cerr << "wallpapers: " << options_.script->string() << ", " << parsed.error().message
+                      << '\n';
             return 1;
         }
         commands = std::move(*parsed);
@@ -184,8 +186,11 @@ int HeadlessRunner::run()
 foundation::Status HeadlessRunner::execute(const ScriptCommand& command)
 {
     switch (command.kind) {
-    case CommandKind::tap: return tap(command);
-    case CommandKind::swipe: swipe(command.direction); return foundation::Success{};
+    case CommandKind::tap:
+        return tap(command);
+    case CommandKind::swipe:
+        swipe(command.direction);
+        return foundation::Success{};
     case CommandKind::type:
         if (!window_->typeText(command.text)) {
             return foundation::Status::failure("nothing on screen takes text");
@@ -198,7 +203,9 @@ foundation::Status HeadlessRunner::execute(const ScriptCommand& command)
         }
         afterInput();
         return foundation::Success{};
-    case CommandKind::wait: advance(command.seconds); return foundation::Success{};
+    case CommandKind::wait:
+        advance(command.seconds);
+        return foundation::Success{};
     case CommandKind::screenshot: {
         auto status = renderer_.writePNG(*window_, command.text);
         if (status) {
@@ -206,7 +213,8 @@ foundation::Status HeadlessRunner::execute(const ScriptCommand& command)
         }
         return status;
     }
-    case CommandKind::expect: return check(command);
+    case CommandKind::expect:
+        return check(command);
     }
     return foundation::Success{};
 }
@@ -220,8 +228,8 @@ foundation::Status HeadlessRunner::tap(const ScriptCommand& command)
     } else {
         auto target = findTarget(window_, command.text);
         if (!target) {
-            return foundation::Status::failure("no visible view has the identifier or text \"" + command.text +
-                                               "\"");
+            return foundation::Status::failure("no visible view has the identifier or text \"" +
+                                               command.text + "\"");
         }
         const auto rect = target->convertRectToView(target->bounds(), window_.get());
         point = {rect.origin.x + rect.size.width / 2, rect.origin.y + rect.size.height / 2};
@@ -277,7 +285,8 @@ void HeadlessRunner::settle()
     // waitForWork also returns for tasks posted for later (animation ticks), so quiet is measured on
     // the real clock: it ends only when no task has been due for the whole interval.
     using Clock = std::chrono::steady_clock;
-    const auto quiet = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(quietSeconds));
+    const auto quiet =
+        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(quietSeconds));
     const auto limit = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                           std::chrono::duration<double>(settleLimitSeconds));
     auto quietUntil = Clock::now() + quiet;
@@ -314,8 +323,8 @@ foundation::Status HeadlessRunner::check(const ScriptCommand& command)
             }
             seen += (seen.empty() ? "\"" : ", \"") + record.title + "\"";
         }
-        return foundation::Status::failure("no banner titled \"" + command.text + "\" was shown (shown: " +
-                                           (seen.empty() ? "none" : seen) + ")");
+        return foundation::Status::failure("no banner titled \"" + command.text +
+                                           "\" was shown (shown: " + (seen.empty() ? "none" : seen) + ")");
     }
     case ExpectKind::alert: {
         const auto root = window_->rootViewController();
@@ -335,8 +344,9 @@ foundation::Status HeadlessRunner::check(const ScriptCommand& command)
         const auto count = photoCount();
         const bool met = command.count ? count == static_cast<std::size_t>(*command.count) : count > 0;
         if (!met) {
-            return foundation::Status::failure("the photo folder " + services::ServiceFolders::photos().string() +
-                                               " holds " + std::to_string(count) + " files");
+            return foundation::Status::failure("the photo folder " +
+                                               services::ServiceFolders::photos().string() + " holds " +
+                                               std::to_string(count) + " files");
         }
         return foundation::Success{};
     }

@@ -52,7 +52,9 @@ std::pair<std::string_view, std::string_view> splitWord(std::string_view text)
 foundation::Result<ScriptCommand> parseLine(std::string_view line, int number_)
 {
     using R = foundation::Result<ScriptCommand>;
-    auto fail = [&](const std::string& why) { return R::failure("line " + std::to_string(number_) + ": " + why); };
+    auto fail = [&](const std::string& why) {
+        return R::failure("line " + std::to_string(number_) + ": " + why);
+    };
     ScriptCommand command;
     command.line = number_;
     const auto [verb, rest] = splitWord(line);
@@ -176,10 +178,18 @@ std::string describe(const ScriptCommand& command)
     case CommandKind::swipe:
         out << "swipe " << (command.direction == SwipeDirection::left ? "left" : "right");
         break;
-    case CommandKind::type: out << "type \"" << command.text << '"'; break;
-    case CommandKind::pressReturn: out << "return"; break;
-    case CommandKind::wait: out << "wait " << command.seconds; break;
-    case CommandKind::screenshot: out << "screenshot " << command.text; break;
+    case CommandKind::type:
+        out << "type \"" << command.text << '"';
+        break;
+    case CommandKind::pressReturn:
+        out << "return";
+        break;
+    case CommandKind::wait:
+        out << "wait " << command.seconds;
+        break;
+    case CommandKind::screenshot:
+        out << "screenshot " << command.text;
+        break;
     case CommandKind::expect: {
         static const char* names[] = {"console", "banner", "alert", "photo"};
         out << "expect " << names[static_cast<int>(command.expect)];

@@ -9,7 +9,6 @@
 #include "platform/ui/Window.h"
 
 #include <SDL.h>
-
 #include <algorithm>
 #include <cmath>
 #include <iostream>
@@ -91,8 +90,8 @@ int SdlFrontEnd::run()
     const int width = static_cast<int>(std::lround(points.width * scale));
     const int height = static_cast<int>(std::lround(points.height * scale));
 
-    sdl.window = SDL_CreateWindow(windowTitle().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                  height, SDL_WINDOW_SHOWN);
+    sdl.window = SDL_CreateWindow(windowTitle().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  width, height, SDL_WINDOW_SHOWN);
     if (!sdl.window) {
         return fail("cannot open a window");
     }
@@ -104,8 +103,8 @@ int SdlFrontEnd::run()
         return fail("cannot draw into the window");
     }
     // Cairo's ARGB32 words are SDL's ARGB8888 on any byte order.
-    sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width,
-                                    height);
+    sdl.texture =
+        SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (!sdl.texture) {
         return fail("cannot make the window's texture");
     }
@@ -154,7 +153,9 @@ int SdlFrontEnd::run()
         while (have) {
             changed = true;
             switch (event.type) {
-            case SDL_QUIT: running = false; break;
+            case SDL_QUIT:
+                running = false;
+                break;
             case SDL_WINDOWEVENT:
                 if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                     lostFocus = true;
@@ -182,7 +183,9 @@ int SdlFrontEnd::run()
                     window.sendTouch(ui::TouchPhase::ended, toPoints(event.button.x, event.button.y));
                 }
                 break;
-            case SDL_TEXTINPUT: window.typeText(event.text.text); break;
+            case SDL_TEXTINPUT:
+                window.typeText(event.text.text);
+                break;
             case SDL_KEYDOWN:
                 if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) {
                     window.pressReturn();
@@ -190,7 +193,8 @@ int SdlFrontEnd::run()
                     window.pressBackspace();
                 }
                 break;
-            default: break;
+            default:
+                break;
             }
             have = SDL_PollEvent(&event) == 1;
         }

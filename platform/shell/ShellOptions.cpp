@@ -30,7 +30,8 @@ foundation::Result<ShellOptions> ShellOptions::parse(int argc, char* argv[])
             }
             (argument == "--script" ? options.script : options.screenshot) = std::filesystem::path(argv[++i]);
         } else {
-            return foundation::Result<ShellOptions>::failure("unknown argument \"" + std::string(argument) + "\"");
+            return foundation::Result<ShellOptions>::failure("unknown argument \"" + std::string(argument) +
+                                                             "\"");
         }
     }
     if (options.script && !options.headless) {

@@ -3,8 +3,8 @@
 #include "platform/dispatch/MainQueue.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Console.h"
-#include "platform/graphics/MainScreen.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/MainScreen.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/DelegateRegistry.h"
@@ -55,12 +55,12 @@ foundation::Result<MainWindow> loadMainWindow(Application& application, const Sc
     auto storyboard = InterfaceLoader::current()->storyboard(name);
     if (!storyboard) {
         return foundation::Result<MainWindow>::failure("cannot load the main interface \"" + name +
-                                                                    "\": " + storyboard.error().message);
+                                                       "\": " + storyboard.error().message);
     }
     auto root = (*storyboard)->instantiateInitialViewController();
     if (!root) {
         return foundation::Result<MainWindow>::failure("the main interface \"" + name +
-                                                                    "\" has no initial screen");
+                                                       "\" has no initial screen");
     }
     auto window = Window::create(profile.bounds());
     if (auto delegate = application.delegate()) {

@@ -8,10 +8,9 @@
 #include "tools/dev-backend/ObjectStore.h"
 #include "tools/dev-backend/SampleDataSeeder.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <thread>
 
 namespace {
@@ -37,7 +36,8 @@ struct Backend {
         }
         devbackend::ServerConfig config;
         config.port = 0;
-        config.credentials = {std::string(settings::backendApplicationId), std::string(settings::backendClientKey)};
+        config.credentials = {std::string(settings::backendApplicationId),
+                              std::string(settings::backendClientKey)};
         auto created = devbackend::DevBackendServer::create(config, sharedStore, sharedFiles);
         if (!created) {
             throw std::runtime_error(created.error().message);
@@ -155,15 +155,20 @@ TEST_F(ApplicationEndToEndTests, galleryShowsTheFirstSeededPageAndPagesForwardAn
 {
     const auto run = headless("wait 3\n"
                               "wait 2\n"
-                              "screenshot " + shot("first").string() + "\n"
+                              "screenshot " +
+                              shot("first").string() +
+                              "\n"
                               "swipe left\n"
                               "wait 2\n"
                               "wait 1\n"
-                              "screenshot " + shot("second").string() + "\n"
+                              "screenshot " +
+                              shot("second").string() +
+                              "\n"
                               "swipe right\n"
                               "wait 2\n"
                               "wait 1\n"
-                              "screenshot " + shot("back").string() + "\n");
+                              "screenshot " +
+                              shot("back").string() + "\n");
     ASSERT_EQ(run.status, 0) << run.output << run.errors;
     auto first = load(shot("first"));
     auto second = load(shot("second"));
@@ -179,13 +184,16 @@ TEST_F(ApplicationEndToEndTests, sortButtonShowsTheOtherEnd)
 {
     const auto run = headless("wait 3\n"
                               "wait 2\n"
-                              "screenshot " + shot("newest").string() + "\n"
+                              "screenshot " +
+                              shot("newest").string() +
+                              "\n"
                               "tap sort\n"
                               // The new query goes out from a delayed task: its images land after
                               // the first wait, their fade-in runs in the second.
                               "wait 3\n"
                               "wait 2\n"
-                              "screenshot " + shot("oldest").string() + "\n");
+                              "screenshot " +
+                              shot("oldest").string() + "\n");
     ASSERT_EQ(run.status, 0) << run.output << run.errors;
     auto newest = load(shot("newest"));
     auto oldest = load(shot("oldest"));
@@ -218,20 +226,22 @@ TEST_F(ApplicationEndToEndTests, aFailedExpectationExitsNonZeroAndShowsTheScreen
     const auto run = headless("wait 1\n"
                               "expect banner Nothing like this\n");
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.errors.find("line 2: expect banner \"Nothing like this\""), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("line 2: expect banner \"Nothing like this\""), std::string::npos)
+        << run.errors;
     EXPECT_NE(run.errors.find("View tree:"), std::string::npos) << run.errors;
     EXPECT_NE(run.errors.find("'save'"), std::string::npos) << run.errors;
 }
 
 TEST_F(ApplicationEndToEndTests, windowFrontEndDrawsTheGalleryUnderXvfb)
 {
-    ASSERT_TRUE(services::Subprocess::isOnPath("xvfb-run")) << "xvfb-run is missing: run scripts/install-deps";
+    ASSERT_TRUE(services::Subprocess::isOnPath("xvfb-run"))
+        << "xvfb-run is missing: run scripts/install-deps";
     // SDL's X11 and D-Bus libraries keep allocations until exit that the leak checker would report.
     const char* previous = std::getenv("ASAN_OPTIONS");
     const std::string kept = previous ? previous : "";
     setenv("ASAN_OPTIONS", (kept.empty() ? "detect_leaks=0" : kept + ":detect_leaks=0").c_str(), 1);
-    const auto run = launch({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", WP_APPLICATION_BINARY, "--screenshot",
-                             shot("window").string(), "--quit-after-first-frame"});
+    const auto run = launch({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", WP_APPLICATION_BINARY,
+                             "--screenshot", shot("window").string(), "--quit-after-first-frame"});
     if (previous) {
         setenv("ASAN_OPTIONS", kept.c_str(), 1);
     } else {

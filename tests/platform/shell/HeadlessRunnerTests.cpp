@@ -23,8 +23,9 @@ public:
     {
         foundation::Console::print("greeted");
         auto alert = ui::AlertController::create("Hello", "Tapped", ui::AlertControllerStyle::alert);
-        alert->addAction(ui::AlertAction::create("Fine", ui::AlertActionStyle::defaultStyle,
-                                                 [](ui::AlertAction&) { foundation::Console::print("fine"); }));
+        alert->addAction(
+            ui::AlertAction::create("Fine", ui::AlertActionStyle::defaultStyle,
+                                    [](ui::AlertAction&) { foundation::Console::print("fine"); }));
         present(alert, true);
     }
 };
@@ -49,7 +50,8 @@ protected:
         auto registry = std::make_shared<ui::ClassRegistry>();
         ui::registerPlatformClasses(*registry);
         registry->addController<GreetingScreen>("GreetingScreen").action("greet", &GreetingScreen::greet);
-        previousLoader_ = ui::InterfaceLoader::setCurrent(std::make_shared<ui::InterfaceLoader>(registry, folder_.path()));
+        previousLoader_ =
+            ui::InterfaceLoader::setCurrent(std::make_shared<ui::InterfaceLoader>(registry, folder_.path()));
         previousBundle_ = foundation::Bundle::setMain(std::make_shared<foundation::Bundle>(folder_.path()));
         write("Info.json", R"({ "UIMainStoryboardFile": "Greeting" })");
     }
@@ -95,7 +97,9 @@ TEST_F(HeadlessRunnerTests, runsTheScriptAgainstTheMainInterface)
                   "wait 0.5\n"
                   "expect console greeted\n"
                   "expect alert Hello\n"
-                  "screenshot " + shot + "\n"
+                  "screenshot " +
+                  shot +
+                  "\n"
                   "tap Fine\n"
                   "wait 0.5\n"
                   "expect console fine\n"),

@@ -25,13 +25,20 @@ TEST(HeadlessScriptTests, readsEveryCommand)
                                        "expect photos 3\n");
     ASSERT_TRUE(commands) << commands.error().message;
     const std::vector<std::string> expected = {
-        "line 3: tap \"save\"",       "line 4: tap 12.5 40",
-        "line 5: tap \"Not now\"",    "line 6: swipe left",
-        "line 7: swipe right",        "line 8: type \"Hello world\"",
-        "line 9: return",             "line 10: wait 1.5",
-        "line 11: screenshot out/gallery.png", "line 12: expect console \"Device token\"",
-        "line 13: expect banner \"Saved\"",    "line 14: expect alert \"Enjoying the app?\"",
-        "line 15: expect photo",      "line 16: expect photos 3",
+        "line 3: tap \"save\"",
+        "line 4: tap 12.5 40",
+        "line 5: tap \"Not now\"",
+        "line 6: swipe left",
+        "line 7: swipe right",
+        "line 8: type \"Hello world\"",
+        "line 9: return",
+        "line 10: wait 1.5",
+        "line 11: screenshot out/gallery.png",
+        "line 12: expect console \"Device token\"",
+        "line 13: expect banner \"Saved\"",
+        "line 14: expect alert \"Enjoying the app?\"",
+        "line 15: expect photo",
+        "line 16: expect photos 3",
     };
     ASSERT_EQ(commands->size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -45,20 +52,13 @@ TEST(HeadlessScriptTests, readsEveryCommand)
 TEST(HeadlessScriptTests, refusesLinesThatDoNotReadNamingTheLine)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"jump", "unknown command \"jump\""},
-        {"tap", "tap needs"},
-        {"swipe up", "swipe goes left or right"},
-        {"wait soon", "wait needs seconds"},
-        {"wait -1", "wait needs seconds"},
-        {"wait nan", "wait needs seconds"},
-        {"wait 1e9", "wait needs seconds"},
-        {"type", "type needs text"},
-        {"return now", "return takes nothing"},
-        {"screenshot", "screenshot needs a file"},
-        {"expect", "expect console, banner"},
-        {"expect banner", "needs a text"},
-        {"expect photos two", "needs a count"},
-        {"expect photos 1.5", "needs a count"},
+        {"jump", "unknown command \"jump\""},     {"tap", "tap needs"},
+        {"swipe up", "swipe goes left or right"}, {"wait soon", "wait needs seconds"},
+        {"wait -1", "wait needs seconds"},        {"wait nan", "wait needs seconds"},
+        {"wait 1e9", "wait needs seconds"},       {"type", "type needs text"},
+        {"return now", "return takes nothing"},   {"screenshot", "screenshot needs a file"},
+        {"expect", "expect console, banner"},     {"expect banner", "needs a text"},
+        {"expect photos two", "needs a count"},   {"expect photos 1.5", "needs a count"},
         {"expect photo 2", "takes nothing"},
     };
     for (const auto& [line, message] : cases) {
