@@ -299,6 +299,11 @@ void HttpService::saveObject(ObjectRecord record, std::function<void(SaveRespons
         return;
     }
     Request http{method, configuration_.server + path, route, json->dump()};
+    sendSave(std::move(http), creating, std::move(done));
+}
+
+void HttpService::sendSave(Request http, bool creating, std::function<void(SaveResponse)> done)
+{
     pool_.async([this, http = std::move(http), creating, done = std::move(done)] {
         SaveResponse response;
         Reply reply = perform(http);
@@ -332,19 +337,7 @@ void HttpService::saveInstallation(InstallationRecord record, std::function<void
     Request http{creating ? "POST" : "PUT", configuration_.server + path,
                  "saving the installation (" + std::string(creating ? "POST " : "PUT ") + path + ")",
                  wire::installationToJson(record).dump()};
-    pool_.async([this, http = std::move(http), creating, done = std::move(done)] {
-        SaveResponse response;
-        Reply reply = perform(http);
-        if (reply.error) {
-            response.error = std::move(reply.error);
-        } else if (auto parsed = wire::parseSaveResponse(reply.body, creating)) {
-            response = std::move(*parsed);
-        } else {
-            response.error =
-                Error{Error::Kind::InvalidResponse, 0, http.route + ": " + parsed.error().message};
-        }
-        done(std::move(response));
-    });
+    sendSave(std::move(http), creating, std::move(done));
 }
 
 void HttpService::fetchFile(File file, std::function<void(FileResponse)> done)

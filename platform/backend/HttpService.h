@@ -47,6 +47,8 @@ public:
     Reply perform(const Request& request) const;
 
 private:
+    // Objects and installations answer a save alike: created or updated, or an error.
+    void sendSave(Request http, bool creating, std::function<void(SaveResponse)> done);
     bool sameOriginAsServer(const std::string& url) const;
 
     ClientConfiguration configuration_;
