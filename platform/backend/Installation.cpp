@@ -3,6 +3,7 @@
 #include "platform/backend/Client.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/foundation/Console.h"
+#include "platform/foundation/File.h"
 
 #include <array>
 #include <cstdio>
@@ -41,40 +42,6 @@ std::string newInstallationId()
         text += digits[bytes[i] & 0x0f];
     }
     return text;
-}
-
-foundation::Status writeAtomically(const std::filesystem::path& file, const std::string& contents)
-{
-    std::filesystem::path temporary = file;
-    temporary += ".tmp";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        return foundation::Status::failure("cannot write " + temporary.string() + ": " +
-                                           std::generic_category().message(errno));
-    }
-    std::size_t written = 0;
-    while (written < contents.size()) {
-        ssize_t n = ::write(fd, contents.data() + written, contents.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            int error = errno;
-            ::close(fd);
-            return foundation::Status::failure("cannot write " + temporary.string() + ": " +
-                                               std::generic_category().message(error));
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        return foundation::Status::failure("cannot flush " + temporary.string());
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, file, error);
-    if (error) {
-        return foundation::Status::failure("cannot replace " + file.string() + ": " + error.message());
-    }
-    return foundation::succeeded();
 }
 
 } // namespace
@@ -140,7 +107,7 @@ foundation::Status Installation::keep() const
     if (objectId_) {
         json["objectId"] = *objectId_;
     }
-    return writeAtomically(file_, json.dump() + "\n");
+    return foundation::File::writeAtomically(file_, json.dump() + "\n");
 }
 
 void Installation::setDeviceTokenFromData(const std::vector<std::uint8_t>& token)
