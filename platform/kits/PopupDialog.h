@@ -54,6 +54,8 @@ public:
            bool panGestureDismissal = true, bool hideStatusBar = false, Completion completion = {});
 
     std::string className() const override { return "PopupDialog"; }
+    // The dialog's title, or the hosted screen's when it hosts one.
+    std::string title() const override { return hosted_ ? hosted_->title() : title_; }
 
     void addButton(std::shared_ptr<PopupDialogButton> button);
     // In the order given, after any added before.

@@ -8,9 +8,11 @@
 #include "tools/dev-backend/ObjectStore.h"
 #include "tools/dev-backend/SampleDataSeeder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -18,19 +20,20 @@ namespace {
 // One seeded development backend for the whole program: seeding draws every sample wallpaper.
 struct Backend {
     testsupport::TemporaryDirectory data;
+    std::shared_ptr<devbackend::ObjectStore> store;
     std::unique_ptr<devbackend::DevBackendServer> server;
     std::thread thread;
 
     Backend()
     {
-        auto store = devbackend::ObjectStore::open(data / "dev-backend.sqlite3");
+        auto opened = devbackend::ObjectStore::open(data / "dev-backend.sqlite3");
         auto files = devbackend::FileStore::open(data / "files");
-        if (!store || !files) {
+        if (!opened || !files) {
             throw std::runtime_error("cannot open the backend's stores");
         }
-        auto sharedStore = std::shared_ptr<devbackend::ObjectStore>(std::move(*store));
+        store = std::shared_ptr<devbackend::ObjectStore>(std::move(*opened));
         auto sharedFiles = std::make_shared<devbackend::FileStore>(std::move(*files));
-        auto seeded = devbackend::SampleDataSeeder::seed(*sharedStore, *sharedFiles);
+        auto seeded = devbackend::SampleDataSeeder::seed(*store, *sharedFiles);
         if (!seeded) {
             throw std::runtime_error("seeding failed: " + seeded.error().message);
         }
@@ -38,7 +41,7 @@ struct Backend {
         config.port = 0;
         config.credentials = {std::string(settings::backendApplicationId),
                               std::string(settings::backendClientKey)};
-        auto created = devbackend::DevBackendServer::create(config, sharedStore, sharedFiles);
+        auto created = devbackend::DevBackendServer::create(config, store, sharedFiles);
         if (!created) {
             throw std::runtime_error(created.error().message);
         }
@@ -83,6 +86,7 @@ protected:
     }
 
     std::filesystem::path photos() const { return home_ / "photos"; }
+    std::filesystem::path outbox() const { return home_ / "outbox"; }
     std::filesystem::path shot(const std::string& name) const { return home_ / (name + ".png"); }
 
     AppRun headless(const std::string& script)
@@ -127,6 +131,80 @@ double coveredShare(const graphics::Image& image)
         }
     }
     return total ? double(covered) / total : 0;
+}
+
+// The one file in a folder; empty (and a failure) when there is not exactly one.
+std::filesystem::path onlyFile(const std::filesystem::path& folder)
+{
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        files.push_back(entry.path());
+    }
+    EXPECT_EQ(files.size(), 1u) << folder << (error ? ": " + error.message() : "");
+    return files.size() == 1 ? files[0] : std::filesystem::path{};
+}
+
+// Largest difference of one channel between two pixels.
+int distance(std::uint32_t p, std::uint32_t q)
+{
+    int largest = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        largest = std::max(largest, std::abs(int((p >> shift) & 0xff) - int((q >> shift) & 0xff)));
+    }
+    return largest;
+}
+
+struct Box {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The smallest box around the pixels that are ink.
+template <typename IsInk> std::optional<Box> inkBounds(const graphics::Image& image, IsInk isInk)
+{
+    const auto& bitmap = *image.bitmap();
+    int minX = bitmap.width(), minY = bitmap.height(), maxX = -1, maxY = -1;
+    for (int y = 0; y < bitmap.height(); ++y) {
+        for (int x = 0; x < bitmap.width(); ++x) {
+            if (isInk(bitmap.pixel(x, y))) {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+        }
+    }
+    if (maxX < 0) {
+        return std::nullopt;
+    }
+    return Box{minX, minY, maxX - minX + 1, maxY - minY + 1};
+}
+
+struct Colour {
+    double red = 0, green = 0, blue = 0;
+};
+
+// Mean colour of the pixels in a slice of `box` (fractions of its width and height) that differ
+// clearly from `background`.
+Colour meanColour(const graphics::Image& image, const Box& box, double fromX, double toX,
+                  std::uint32_t background, double fromY = 0, double toY = 1)
+{
+    const auto& bitmap = *image.bitmap();
+    Colour sum;
+    int count = 0;
+    for (int y = box.y + int(fromY * box.height); y < box.y + int(toY * box.height); ++y) {
+        for (int x = box.x + int(fromX * box.width); x < box.x + int(toX * box.width); ++x) {
+            const auto pixel = bitmap.pixel(x, y);
+            if (distance(pixel, background) > 40) {
+                sum.red += (pixel >> 16) & 0xff;
+                sum.green += (pixel >> 8) & 0xff;
+                sum.blue += pixel & 0xff;
+                ++count;
+            }
+        }
+    }
+    EXPECT_GT(count, 0) << "no ink in the slice";
+    return count ? Colour{sum.red / count, sum.green / count, sum.blue / count} : Colour{};
 }
 
 // Mean difference per channel between two screenshots of the same size, 0...255.
@@ -211,14 +289,119 @@ TEST_F(ApplicationEndToEndTests, savingPutsTheWallpaperInThePhotoFolderWithABann
                               "expect banner Saved\n"
                               "expect photos 1\n");
     ASSERT_EQ(run.status, 0) << run.output << run.errors;
-    std::vector<std::filesystem::path> saved;
-    for (const auto& entry : std::filesystem::directory_iterator(photos())) {
-        saved.push_back(entry.path());
-    }
-    ASSERT_EQ(saved.size(), 1u);
-    auto image = load(saved[0]);
+    auto image = load(onlyFile(photos()));
     ASSERT_TRUE(image);
     EXPECT_GT(coveredShare(*image), 0.5) << "the saved file is the wallpaper";
+}
+
+TEST_F(ApplicationEndToEndTests, thirdSaveAsksForARatingAndItsNoLeadsToFeedbackStoredOnTheBackend)
+{
+    const auto before = backend->store->all("Feedback");
+    ASSERT_TRUE(before) << before.error().message;
+    const auto run = headless("wait 3\n"
+                              "wait 2\n"
+                              "tap save\n"
+                              "wait 3\n"
+                              "tap save\n"
+                              "wait 3\n"
+                              // The second save asks about notifications first.
+                              "expect alert New Wallpaper Notifications\n"
+                              "tap Not Now\n"
+                              "wait 1\n"
+                              "tap save\n"
+                              "wait 3\n"
+                              "expect alert Enjoying the app?\n"
+                              "tap No\n"
+                              "wait 1\n"
+                              "tap feedbackTextField\n"
+                              "type Lovely wallpapers\n"
+                              "tap Send\n"
+                              "wait 3\n"
+                              "expect banner Sent\n"
+                              "expect photos 3\n");
+    ASSERT_EQ(run.status, 0) << run.output << run.errors;
+    EXPECT_NE(run.output.find("Message sent : Optional(\"Lovely wallpapers\")"), std::string::npos)
+        << run.output;
+    const auto after = backend->store->all("Feedback");
+    ASSERT_TRUE(after) << after.error().message;
+    ASSERT_EQ(after->size(), before->size() + 1);
+    const auto& feedback = after->back();
+    EXPECT_EQ(feedback.fields.value("feedback", ""), "Lovely wallpapers");
+    EXPECT_EQ(feedback.fields.value("email", "-"), "");
+    EXPECT_NE(feedback.fields.value("basicDeviceData", "").find("App Version: "), std::string::npos)
+        << feedback.fields.dump();
+    EXPECT_FALSE(devbackend::ObjectStore::grantsPublicRead(feedback.acl)) << feedback.acl.dump();
+}
+
+TEST_F(ApplicationEndToEndTests, textGeneratorSavesTheTypedTextInItsGradient)
+{
+    const auto run = headless("wait 3\n"
+                              "tap generator\n"
+                              "wait 1\n"
+                              "tap textView\n"
+                              "type Hello\n"
+                              "tap generate\n"
+                              // A spinner for 3 s, then the text cross-dissolves for 3 s.
+                              "wait 7\n"
+                              "tap save\n"
+                              "wait 3\n"
+                              "expect banner Saved\n"
+                              "expect photos 1\n");
+    ASSERT_EQ(run.status, 0) << run.output << run.errors;
+    auto image = load(onlyFile(photos()));
+    ASSERT_TRUE(image);
+    // The text is whatever differs from the canvas colour; its gradient runs from cyan on the left
+    // to red on the right across the whole label, so short text shows only a shift in hue.
+    const auto canvas = image->bitmap()->pixel(5, 5);
+    const auto ink = inkBounds(*image, [&](std::uint32_t pixel) { return distance(pixel, canvas) > 60; });
+    ASSERT_TRUE(ink) << "no text on the saved canvas";
+    EXPECT_GT(ink->width, image->bitmap()->width() / 10) << "\"Hello\" is wider than a tenth of the canvas";
+    const auto left = meanColour(*image, *ink, 0.0, 0.25, canvas);
+    const auto right = meanColour(*image, *ink, 0.75, 1.0, canvas);
+    EXPECT_GT((left.blue - left.red) - (right.blue - right.red), 30)
+        << "left " << left.red << "/" << left.blue << ", right " << right.red << "/" << right.blue;
+}
+
+TEST_F(ApplicationEndToEndTests, logoGeneratorAppliesTheSampleAndSavesIt)
+{
+    const auto run = headless("wait 3\n"
+                              "tap generator\n"
+                              "wait 1\n"
+                              "tap logoGenerator\n"
+                              "wait 1\n"
+                              "tap applySample\n"
+                              "wait 1\n"
+                              "tap save\n"
+                              // The "Saved" banner waits for the hint banner shown on arrival.
+                              "wait 8\n"
+                              "expect banner Saved\n"
+                              "expect photos 1\n");
+    ASSERT_EQ(run.status, 0) << run.output << run.errors;
+    auto image = load(onlyFile(photos()));
+    ASSERT_TRUE(image);
+    const auto background = image->bitmap()->pixel(5, 5);
+    const auto ink = inkBounds(*image, [&](std::uint32_t pixel) { return distance(pixel, background) > 40; });
+    ASSERT_TRUE(ink) << "no logo on the saved canvas";
+    // Painted white at the bottom, dark grey at the top.
+    const auto top = meanColour(*image, *ink, 0.0, 1.0, background, 0.0, 0.3);
+    const auto bottom = meanColour(*image, *ink, 0.0, 1.0, background, 0.7, 1.0);
+    EXPECT_GT(bottom.green, top.green + 20) << "top " << top.green << ", bottom " << bottom.green;
+}
+
+TEST_F(ApplicationEndToEndTests, settingsFromTheGalleryOpensTheContactMail)
+{
+    const auto run = headless("wait 3\n"
+                              "tap settings\n"
+                              "wait 1\n"
+                              "tap mail.send\n"
+                              "wait 2\n");
+    ASSERT_EQ(run.status, 0) << run.output << run.errors;
+    auto message = foundation::File::read(onlyFile(outbox()));
+    ASSERT_TRUE(message) << message.error().message;
+    EXPECT_NE(message->find("To: " + std::string(settings::supportEmailAddress)), std::string::npos)
+        << *message;
+    EXPECT_NE(message->find("Subject: Description"), std::string::npos) << *message;
+    EXPECT_NE(message->find("Version: "), std::string::npos) << *message;
 }
 
 TEST_F(ApplicationEndToEndTests, aFailedExpectationExitsNonZeroAndShowsTheScreen)

@@ -345,6 +345,7 @@ public:
 TEST_F(PopupDialogTest, HostsAScreenAboveItsButtons)
 {
     auto hosted = std::make_shared<HostedScreen>();
+    hosted->setTitle("Feedback");
     auto d = PopupDialog::create(hosted, LayoutAxis::horizontal, PopupDialogTransitionStyle::bounceDown, 340);
     d->addButtons({CancelButton::create("Dismiss", 60), DefaultButton::create("Send", 60)});
     show(d);
@@ -354,6 +355,8 @@ TEST_F(PopupDialogTest, HostsAScreenAboveItsButtons)
     EXPECT_EQ(hosted->view()->frame(), (graphics::Rect{0, 0, 340, 150}));
     EXPECT_DOUBLE_EQ(d->containerView()->frame().height(), 210);
     EXPECT_EQ(hosted->appeared, 1);
+    EXPECT_EQ(d->title(), "Feedback");
+    EXPECT_EQ(dialog()->title(), "Title");
 }
 
 TEST(PopupDialogOverlayTest, BoxBlurSpreadsAnEdgeAndKeepsFlatAreas)
