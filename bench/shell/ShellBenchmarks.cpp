@@ -1,10 +1,13 @@
 #include "app/AppClasses.h"
 #include "app/AppDelegate.h"
+#include "generators/GradientLabel.h"
+#include "generators/WallpaperGeneratorViewController.h"
 #include "platform/dispatch/Clock.h"
 #include "platform/dispatch/MainQueue.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Image.h"
 #include "platform/shell/FrameRenderer.h"
+#include "platform/ui/Animator.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ApplicationMain.h"
 #include "platform/ui/Button.h"
@@ -12,7 +15,9 @@
 #include "platform/ui/DelegateRegistry.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/InterfaceLoader.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/ScreenProfile.h"
+#include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
 
 #include <benchmark/benchmark.h>
@@ -129,6 +134,69 @@ void galleryFrameDuringFadeIn(benchmark::State& state)
     }
 }
 BENCHMARK(galleryFrameDuringFadeIn)->Unit(benchmark::kMillisecond);
+
+// The text generator halfway through its cross-dissolve to the typed text, reached as a user would:
+// the application launched, the generator button tapped, text typed and "generate" asked for, with
+// virtual time stopped 1.5 s into the 3 s dissolve. 390 x 844 points at scale 3.
+void textGeneratorFrameDuringCrossDissolve(benchmark::State& state)
+{
+    useScratchFolders();
+    auto queue = std::make_shared<dispatch::MainQueue>(std::make_shared<dispatch::VirtualClock>());
+    auto previousQueue = dispatch::MainQueue::setCurrent(queue);
+    auto application = std::make_shared<ui::Application>();
+    auto previousApplication = ui::Application::setShared(application);
+    application->setDelegate(ui::DelegateRegistry::shared().create(AppDelegate::className).value());
+    auto main = ui::loadMainWindow(*application, ui::ScreenProfile::phone());
+    if (!main) {
+        state.SkipWithError(main.error().message.c_str());
+        return;
+    }
+    ui::launchAndActivate(*application, *main);
+    auto& window = *main->window;
+    queue->runFor(0.5);
+    window.layoutIfNeeded();
+
+    std::shared_ptr<WallpaperGeneratorViewController> generator;
+    if (auto button = window.viewWithIdentifier("generator")) {
+        const auto rect = button->convertRectToView(button->bounds(), &window);
+        const graphics::Point middle{rect.midX(), rect.midY()};
+        window.sendTouch(ui::TouchPhase::began, middle);
+        queue->runFor(0.05);
+        window.sendTouch(ui::TouchPhase::ended, middle);
+        queue->runFor(1.0);
+        if (auto navigation =
+                std::dynamic_pointer_cast<ui::NavigationController>(main->initialViewController)) {
+            generator =
+                std::dynamic_pointer_cast<WallpaperGeneratorViewController>(navigation->topViewController());
+        }
+    }
+    if (!generator || !generator->generatorTextView.get() || !generator->specialLabel.get()) {
+        const auto top = window.topViewController();
+        const std::string message = "the generator button did not open the text generator (on screen: " +
+                                    (top ? top->className() : std::string("nothing")) + ")";
+        state.SkipWithError(message.c_str());
+        return;
+    }
+    generator->generatorTextView->setText("Hello");
+    generator->generateTapped(nullptr);
+    queue->runFor(WallpaperGeneratorViewController::revealDelay +
+                  WallpaperGeneratorViewController::revealDuration / 2);
+    if (!ui::Animator::transitionState(*generator->specialLabel.get())) {
+        state.SkipWithError("the text is not cross-dissolving");
+        return;
+    }
+
+    shell::FrameRenderer renderer(3);
+    for (auto _ : state) {
+        auto frame = renderer.render(window);
+        benchmark::DoNotOptimize(frame);
+    }
+    ui::Animator::cancelAll();
+    main->window.reset();
+    ui::Application::setShared(previousApplication);
+    dispatch::MainQueue::setCurrent(previousQueue);
+}
+BENCHMARK(textGeneratorFrameDuringCrossDissolve)->Unit(benchmark::kMillisecond);
 
 // The floor a frame cannot beat: copying the frame buffer once.
 void frameBufferMemcpy(benchmark::State& state)
