@@ -43,7 +43,8 @@ void Application::setURLHandlers(URLHandlers handlers)
     urlHandlers = std::move(handlers);
 }
 
-void Application::openURL(const foundation::URL& url, const OpenURLOptions& options, OpenURLCompletion completion)
+void Application::openURL(const foundation::URL& url, const OpenURLOptions& options,
+                          OpenURLCompletion completion)
 {
     (void)options; // no option changes how a desktop opens a URL
     URLHandlers handlers;

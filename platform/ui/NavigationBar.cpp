@@ -95,6 +95,13 @@ void NavigationBar::setBackTitle(std::optional<std::string> title)
     backButton_->setHidden(!backTitle_);
 }
 
+void NavigationBar::tintColorDidChange()
+{
+    ensureItems();
+    // Set on the bar, the tint suits its background, as for a transparent bar over a dark screen.
+    titleLabel_->setTextColor(tintColor());
+}
+
 graphics::Color NavigationBar::plainBackgroundColor() const
 {
     return translucent_ ? graphics::Color::white(0.97, 0.85) : graphics::Color::whiteColor();

@@ -23,7 +23,8 @@ enum class BarMetrics { defaultMetrics, compact, defaultPrompt, compactPrompt };
  * Its look: a background image set for the default metrics replaces the plain background (an empty
  * image leaves the bar fully transparent); otherwise the bar is white, slightly see-through when
  * translucent. A shadow image replaces the hairline along the bottom edge (an empty one removes it).
- * The tint colour colours the back control and the title.
+ * The tint colour colours the back control; a tint set on the bar itself colours the title too, which
+ * is black otherwise.
  */
 class NavigationBar : public View {
 public:
@@ -58,6 +59,7 @@ public:
 protected:
     void draw(graphics::GraphicsContext& context, graphics::Rect rect) override;
     void layoutSubviews() override;
+    void tintColorDidChange() override;
 
 private:
     void ensureItems();

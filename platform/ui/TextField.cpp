@@ -199,7 +199,8 @@ void TextField::draw(graphics::GraphicsContext& context, graphics::Rect)
 {
     const auto b = bounds();
     if (borderStyle_ == TextBorderStyle::roundedRect) {
-        context.setFillColor(graphics::Color::whiteColor());
+        // White unless the field has a colour of its own (light text on a dark field, say).
+        context.setFillColor(backgroundColor().value_or(graphics::Color::whiteColor()));
         context.fillRoundedRect(b, 5);
         context.setStrokeColor(graphics::Color::white(0.8));
         context.setLineWidth(1);

@@ -146,6 +146,7 @@ void View::setTintColor(std::optional<graphics::Color> color)
     }
     tintColor_ = color;
     setNeedsDisplay();
+    tintColorDidChange();
 }
 
 void View::setContentMode(ContentMode mode)

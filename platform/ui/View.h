@@ -73,6 +73,8 @@ public:
     // Inherited from the superview when not set; the system tint at the root.
     graphics::Color tintColor() const;
     void setTintColor(std::optional<graphics::Color> color);
+    // Called after this view's own tint colour changed.
+    virtual void tintColorDidChange() {}
     ContentMode contentMode() const { return contentMode_; }
     void setContentMode(ContentMode mode);
     bool clipsToBounds() const { return clipsToBounds_; }

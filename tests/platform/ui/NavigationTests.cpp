@@ -3,6 +3,7 @@
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScreenProfile.h"
@@ -266,6 +267,16 @@ TEST(NavigationBarTest, AnEmptyBackgroundImageAndShadowImageLeaveTheBarTranspare
         // The hairline along the bottom shows only without a shadow image.
         EXPECT_NEAR(image->colorAt(10, 9).alpha, c.emptyImages ? 0.0 : 1.0, 0.01);
     }
+}
+
+TEST(NavigationBarTest, ATintSetOnTheBarColoursTheBackControlAndTheTitle)
+{
+    auto bar = std::make_shared<ui::NavigationBar>();
+    bar->setTitle("Screen");
+    EXPECT_EQ(bar->titleLabel()->textColor(), graphics::Color::blackColor());
+    bar->setTintColor(graphics::Color::whiteColor());
+    EXPECT_EQ(bar->titleLabel()->textColor(), graphics::Color::whiteColor());
+    EXPECT_EQ(bar->backButton()->tintColor(), graphics::Color::whiteColor());
 }
 
 // A screen that presents another one from its load hook, as a screen asked to open a composer at once.

@@ -1,6 +1,9 @@
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/GraphicsContext.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/ViewRenderer.h"
 #include "platform/ui/Window.h"
 #include "tests/support/TestSupport.h"
 
@@ -154,4 +157,29 @@ TEST_F(TextInputTest, RemovingTheFirstResponderEndsItsEditing)
     EXPECT_EQ(fieldDelegate->log, (std::vector<std::string>{"begin:<none>", "end"}));
     // Outside a window nothing becomes first responder.
     EXPECT_FALSE(field->becomeFirstResponder());
+}
+
+TEST(TextFieldLookTest, ARoundedFieldIsWhiteUnlessItHasABackgroundColour)
+{
+    struct Case {
+        const char* name;
+        std::optional<graphics::Color> background;
+        graphics::Color expected;
+    };
+    const graphics::Color dark = graphics::Color::rgb(0.17, 0.17, 0.18);
+    for (const auto& c :
+         {Case{"plain", std::nullopt, graphics::Color::whiteColor()}, Case{"dark", dark, dark}}) {
+        SCOPED_TRACE(c.name);
+        auto field = std::make_shared<ui::TextField>();
+        field->setFrame({0, 0, 40, 20});
+        field->setBorderStyle(ui::TextBorderStyle::roundedRect);
+        field->setBackgroundColor(c.background);
+        auto bitmap = graphics::Bitmap::create(40, 20);
+        ASSERT_TRUE(bitmap.ok());
+        auto context = graphics::GraphicsContext::create(*bitmap, 1);
+        ui::ViewRenderer::render(*field, context);
+        const auto middle = context->makeImage()->colorAt(20, 10);
+        EXPECT_NEAR(middle.red, c.expected.red, 0.01);
+        EXPECT_NEAR(middle.blue, c.expected.blue, 0.01);
+    }
 }
