@@ -1,11 +1,45 @@
 #include "platform/dispatch/WorkerPool.h"
 
+#include <algorithm>
+#include <chrono>
 #include <stdexcept>
 
 namespace dispatch {
 
+namespace {
+
+// Unfinished tasks of every pool, for callers that wait for all background work (a headless run
+// holds its virtual clock still until the answers are in).
+struct Outstanding {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t count = 0;
+};
+
+Outstanding& outstanding()
+{
+    static Outstanding shared;
+    return shared;
+}
+
+void adjustOutstanding(bool added)
+{
+    auto& all = outstanding();
+    {
+        std::lock_guard lock(all.mutex);
+        all.count = added ? all.count + 1 : all.count - 1;
+    }
+    if (!added) {
+        all.changed.notify_all();
+    }
+}
+
+} // namespace
+
 WorkerPool::WorkerPool(std::string name, unsigned threadCount) : name_(std::move(name))
 {
+    // Made before any pool, the count outlives static pools that finish their tasks at exit.
+    (void)outstanding();
     if (threadCount == 0) {
         throw std::invalid_argument("WorkerPool '" + name_ + "' needs at least one thread");
     }
@@ -43,6 +77,7 @@ void WorkerPool::async(Task task)
             throw std::logic_error("WorkerPool '" + name_ + "' is shutting down");
         }
         tasks_.push_back(std::move(task));
+        adjustOutstanding(true);
     }
     changed_.notify_all();
 }
@@ -73,7 +108,23 @@ void WorkerPool::run()
             --busy_;
         }
         changed_.notify_all();
+        adjustOutstanding(false);
     }
+}
+
+std::size_t WorkerPool::outstandingTasks()
+{
+    auto& all = outstanding();
+    std::lock_guard lock(all.mutex);
+    return all.count;
+}
+
+bool WorkerPool::waitUntilAllIdle(double maxSeconds)
+{
+    auto& all = outstanding();
+    std::unique_lock lock(all.mutex);
+    const auto timeout = std::chrono::duration<double>(std::clamp(maxSeconds, 0.0, 86400.0));
+    return all.changed.wait_for(lock, timeout, [&] { return all.count == 0; });
 }
 
 } // namespace dispatch

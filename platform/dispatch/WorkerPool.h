@@ -25,6 +25,11 @@ public:
     void async(Task task);
     // Blocks until every task submitted so far has finished.
     void waitUntilIdle();
+
+    // Tasks accepted by any pool of the process and not yet finished.
+    static std::size_t outstandingTasks();
+    // Blocks until no pool holds an unfinished task or `maxSeconds` pass; true when none is left.
+    static bool waitUntilAllIdle(double maxSeconds);
     const std::string& name() const { return name_; }
 
 private:

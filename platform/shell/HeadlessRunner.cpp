@@ -2,6 +2,7 @@
 
 #include "platform/dispatch/Clock.h"
 #include "platform/dispatch/MainQueue.h"
+#include "platform/dispatch/WorkerPool.h"
 #include "platform/foundation/File.h"
 #include "platform/kits/BannerQueue.h"
 #include "platform/services/ServiceFolders.h"
@@ -24,9 +25,7 @@ namespace shell {
 namespace {
 
 constexpr double frameSeconds = 1.0 / 60.0;
-// Real time without a new task after which background work counts as settled, and the most a `wait`
-// spends waiting for it.
-constexpr double quietSeconds = 0.75;
+// The most real time one `wait` spends waiting for background work.
 constexpr double settleLimitSeconds = 15.0;
 
 // Texts a user can read on a view, if any.
@@ -266,42 +265,36 @@ void HeadlessRunner::afterInput()
 
 void HeadlessRunner::advance(double seconds)
 {
-    // Answers to what was asked before the wait land first, so the wait's time runs what they start
-    // (a page's fade-in, say).
-    settle();
+    // One bound for the whole wait, so work that never finishes (a stalled transfer) costs it once.
+    const auto limit =
+        std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                               std::chrono::duration<double>(settleLimitSeconds));
+    settle(limit);
     double left = seconds;
     while (left > 1e-9) {
         const double step = std::min(frameSeconds, left);
-        queue_->pump(); // answers of background work that arrived meanwhile
         queue_->runFor(step);
         window_->layoutIfNeeded();
+        settle(limit);
         left -= step;
     }
-    settle();
 }
 
-void HeadlessRunner::settle()
+void HeadlessRunner::settle(std::chrono::steady_clock::time_point limit)
 {
-    // waitForWork also returns for tasks posted for later (animation ticks), so quiet is measured on
-    // the real clock: it ends only when no task has been due for the whole interval.
-    using Clock = std::chrono::steady_clock;
-    const auto quiet =
-        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(quietSeconds));
-    const auto limit = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                          std::chrono::duration<double>(settleLimitSeconds));
-    auto quietUntil = Clock::now() + quiet;
-    while (Clock::now() < limit) {
-        const auto now = Clock::now();
-        if (now >= quietUntil) {
-            break;
-        }
-        queue_->waitForWork(std::chrono::duration<double>(quietUntil - now).count());
-        if (queue_->pump() > 0) {
+    // Virtual time stands still while background work runs, so an answer lands in the frame in which
+    // it was asked for, and what it starts (a fade-in, the next request) runs in the frames after.
+    for (;;) {
+        const auto left = std::chrono::duration<double>(limit - std::chrono::steady_clock::now()).count();
+        const bool idle = dispatch::WorkerPool::waitUntilAllIdle(left);
+        const auto ran = queue_->pump();
+        if (ran > 0) {
             window_->layoutIfNeeded();
-            quietUntil = Clock::now() + quiet;
+        }
+        if ((idle && ran == 0) || std::chrono::steady_clock::now() >= limit) {
+            return;
         }
     }
-    window_->layoutIfNeeded();
 }
 
 foundation::Status HeadlessRunner::check(const ScriptCommand& command)

@@ -6,6 +6,7 @@
 #include "platform/shell/HeadlessScript.h"
 #include "platform/shell/ShellOptions.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,10 +29,10 @@ namespace shell {
  * delays take no real time and every run sees the same frames; `wait` moves that clock in frame steps
  * (1/60 s), laying the window out after each, as a display would.
  *
- * Real background work (HTTP, decoding, file writes) cannot be moved by the virtual clock. Its
- * answers reach the main queue as tasks; every step runs what has arrived, and the end of a `wait`
- * keeps running arriving tasks until none has come for a quiet interval of real time (bounded), so a
- * page that loads over the network is on screen after a `wait` long enough for its animations.
+ * Real background work (HTTP, decoding, file writes) runs on worker pools in real time. Before and
+ * after every frame step the clock stands still until no pool has work left (bounded per `wait`) and
+ * the answers have run, so background work takes no virtual time: a page that loads over the network
+ * is on screen after one `wait` long enough for its animations.
  *
  * Console lines are echoed to standard output and kept for `expect console`. A failed command or
  * expectation reports the line and what was on screen (visible texts and the view tree) and ends the
@@ -55,7 +56,7 @@ private:
     foundation::Status tap(const ScriptCommand& command);
     void swipe(SwipeDirection direction);
     void advance(double seconds);
-    void settle();
+    void settle(std::chrono::steady_clock::time_point limit);
     void afterInput();
     foundation::Status check(const ScriptCommand& command);
     void drainConsole();

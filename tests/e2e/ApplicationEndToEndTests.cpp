@@ -232,19 +232,16 @@ double difference(const graphics::Image& a, const graphics::Image& b)
 TEST_F(ApplicationEndToEndTests, galleryShowsTheFirstSeededPageAndPagesForwardAndBack)
 {
     const auto run = headless("wait 3\n"
-                              "wait 2\n"
                               "screenshot " +
                               shot("first").string() +
                               "\n"
                               "swipe left\n"
                               "wait 2\n"
-                              "wait 1\n"
                               "screenshot " +
                               shot("second").string() +
                               "\n"
                               "swipe right\n"
                               "wait 2\n"
-                              "wait 1\n"
                               "screenshot " +
                               shot("back").string() + "\n");
     ASSERT_EQ(run.status, 0) << run.output << run.errors;
@@ -261,15 +258,11 @@ TEST_F(ApplicationEndToEndTests, galleryShowsTheFirstSeededPageAndPagesForwardAn
 TEST_F(ApplicationEndToEndTests, sortButtonShowsTheOtherEnd)
 {
     const auto run = headless("wait 3\n"
-                              "wait 2\n"
                               "screenshot " +
                               shot("newest").string() +
                               "\n"
                               "tap sort\n"
-                              // The new query goes out from a delayed task: its images land after
-                              // the first wait, their fade-in runs in the second.
                               "wait 3\n"
-                              "wait 2\n"
                               "screenshot " +
                               shot("oldest").string() + "\n");
     ASSERT_EQ(run.status, 0) << run.output << run.errors;
@@ -283,7 +276,6 @@ TEST_F(ApplicationEndToEndTests, sortButtonShowsTheOtherEnd)
 TEST_F(ApplicationEndToEndTests, savingPutsTheWallpaperInThePhotoFolderWithABanner)
 {
     const auto run = headless("wait 3\n"
-                              "wait 2\n"
                               "tap save\n"
                               "wait 3\n"
                               "expect banner Saved\n"
@@ -299,7 +291,6 @@ TEST_F(ApplicationEndToEndTests, thirdSaveAsksForARatingAndItsNoLeadsToFeedbackS
     const auto before = backend->store->all("Feedback");
     ASSERT_TRUE(before) << before.error().message;
     const auto run = headless("wait 3\n"
-                              "wait 2\n"
                               "tap save\n"
                               "wait 3\n"
                               "tap save\n"

@@ -2,9 +2,9 @@
 #include "platform/dispatch/WorkerPool.h"
 #include "tests/support/TestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
+#include <gtest/gtest.h>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -143,4 +143,23 @@ TEST(WorkerPool, RunsOffTheCallingThreadAndFinishesAcceptedWorkBeforeJoining)
     }
     EXPECT_EQ(count, 50);
     EXPECT_FALSE(sawCaller);
+}
+
+TEST(WorkerPool, WaitingForAllPoolsEndsWhenTheirLastTaskHasFinished)
+{
+    dispatch::WorkerPool first("first", 1), second("second", 1);
+    std::mutex gate;
+    std::unique_lock held(gate);
+    std::atomic<int> finished{0};
+    first.async([&] { ++finished; });
+    second.async([&] {
+        std::lock_guard wait(gate); // blocked until the test lets it go
+        ++finished;
+    });
+    EXPECT_FALSE(dispatch::WorkerPool::waitUntilAllIdle(0.05)) << "a task of the second pool still runs";
+    EXPECT_GE(dispatch::WorkerPool::outstandingTasks(), 1u);
+    held.unlock();
+    EXPECT_TRUE(dispatch::WorkerPool::waitUntilAllIdle(10));
+    EXPECT_EQ(finished, 2);
+    EXPECT_EQ(dispatch::WorkerPool::outstandingTasks(), 0u);
 }

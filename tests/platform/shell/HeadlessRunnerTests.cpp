@@ -1,3 +1,5 @@
+#include "platform/dispatch/MainQueue.h"
+#include "platform/dispatch/WorkerPool.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Console.h"
 #include "platform/foundation/File.h"
@@ -12,7 +14,9 @@
 #include "platform/ui/ViewController.h"
 #include "tests/support/TestSupport.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -28,6 +32,22 @@ public:
                                     [](ui::AlertAction&) { foundation::Console::print("fine"); }));
         present(alert, true);
     }
+
+    // Real background work, asked for a moment after the tap, whose answer starts a short animation:
+    // a page that loads after a delay and then fades in.
+    void fetch()
+    {
+        auto main = dispatch::MainQueue::currentShared();
+        main->asyncAfter(0.1, [main] {
+            dispatch::WorkerPool::shared().async([main] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                main->async([main] {
+                    foundation::Console::print("answered");
+                    main->asyncAfter(0.2, [] { foundation::Console::print("faded in"); });
+                });
+            });
+        });
+    }
 };
 
 constexpr const char* storyboard = R"({
@@ -40,7 +60,10 @@ constexpr const char* storyboard = R"({
           { "class": "Button",
             "properties": { "identifier": "go", "title": "Go", "frame": [20, 200, 200, 44],
                             "backgroundColor": "#FF8000" },
-            "actions": { "touchUpInside": "greet" } } ] } } ]
+            "actions": { "touchUpInside": "greet" } },
+          { "class": "Button",
+            "properties": { "identifier": "fetch", "title": "Fetch", "frame": [20, 300, 200, 44] },
+            "actions": { "touchUpInside": "fetch" } } ] } } ]
 })";
 
 class HeadlessRunnerTests : public testing::Test {
@@ -49,7 +72,9 @@ protected:
     {
         auto registry = std::make_shared<ui::ClassRegistry>();
         ui::registerPlatformClasses(*registry);
-        registry->addController<GreetingScreen>("GreetingScreen").action("greet", &GreetingScreen::greet);
+        registry->addController<GreetingScreen>("GreetingScreen")
+            .action("greet", &GreetingScreen::greet)
+            .action("fetch", &GreetingScreen::fetch);
         previousLoader_ =
             ui::InterfaceLoader::setCurrent(std::make_shared<ui::InterfaceLoader>(registry, folder_.path()));
         previousBundle_ = foundation::Bundle::setMain(std::make_shared<foundation::Bundle>(folder_.path()));
@@ -109,6 +134,17 @@ TEST_F(HeadlessRunnerTests, runsTheScriptAgainstTheMainInterface)
     ASSERT_TRUE(image) << image.error().message;
     EXPECT_EQ((*image)->pixelWidth(), 390 * 3);
     EXPECT_EQ((*image)->pixelHeight(), 844 * 3);
+}
+
+TEST_F(HeadlessRunnerTests, backgroundWorkTakesNoVirtualTimeSoOneWaitSeesWhatItsAnswerStarts)
+{
+    write("Greeting.json", storyboard);
+    EXPECT_EQ(run("tap fetch\n"
+                  "wait 0.5\n"
+                  "expect console answered\n"
+                  "expect console faded in\n"),
+              0)
+        << errors;
 }
 
 TEST_F(HeadlessRunnerTests, aFailedExpectationSaysWhatWasOnScreen)
