@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -56,36 +57,72 @@ void useScratchFolders()
     (void)done;
 }
 
-// Launch to the first rendered frame, as the headless front end does it: the main interface read
-// afresh (a new loader, no cached descriptions or images), the window made, launch and activation,
-// one frame drawn. Font configuration is paid once per process, in the first iteration.
+// The application launched as the headless front end launches it: a virtual clock, the main interface
+// read afresh (a new loader, no cached descriptions or images), the window made, launch and
+// activation. Everything it made current is put back when it goes.
+class LaunchedApplication {
+public:
+    LaunchedApplication()
+        : queue_(std::make_shared<dispatch::MainQueue>(std::make_shared<dispatch::VirtualClock>())),
+          previousQueue_(dispatch::MainQueue::setCurrent(queue_)),
+          previousLoader_(ui::InterfaceLoader::setCurrent(std::make_shared<ui::InterfaceLoader>(
+              ui::ClassRegistry::sharedPointer(), ui::InterfaceLoader::current()->resourcesDirectory()))),
+          application_(std::make_shared<ui::Application>()),
+          previousApplication_(ui::Application::setShared(application_))
+    {
+        application_->setDelegate(ui::DelegateRegistry::shared().create(AppDelegate::className).value());
+        auto main = ui::loadMainWindow(*application_, ui::ScreenProfile::phone());
+        if (!main) {
+            error_ = main.error().message;
+            return;
+        }
+        main_ = std::move(*main);
+        ui::launchAndActivate(*application_, main_);
+    }
+    ~LaunchedApplication()
+    {
+        ui::Animator::cancelAll();
+        main_.window.reset();
+        ui::Application::setShared(previousApplication_);
+        ui::InterfaceLoader::setCurrent(previousLoader_);
+        dispatch::MainQueue::setCurrent(previousQueue_);
+    }
+    LaunchedApplication(const LaunchedApplication&) = delete;
+    LaunchedApplication& operator=(const LaunchedApplication&) = delete;
+
+    // Empty when the main interface loaded.
+    const std::string& error() const { return error_; }
+    dispatch::MainQueue& queue() { return *queue_; }
+    const ui::MainWindow& main() const { return main_; }
+    ui::Window& window() { return *main_.window; }
+
+private:
+    std::shared_ptr<dispatch::MainQueue> queue_;
+    std::shared_ptr<dispatch::MainQueue> previousQueue_;
+    std::shared_ptr<ui::InterfaceLoader> previousLoader_;
+    std::shared_ptr<ui::Application> application_;
+    std::shared_ptr<ui::Application> previousApplication_;
+    ui::MainWindow main_;
+    std::string error_;
+};
+
+// Launch to the first rendered frame, as the headless front end does it. Font configuration is paid
+// once per process, in the first iteration.
 void launchToFirstFrame(benchmark::State& state)
 {
     useScratchFolders();
     for (auto _ : state) {
-        auto queue = std::make_shared<dispatch::MainQueue>(std::make_shared<dispatch::VirtualClock>());
-        auto previousQueue = dispatch::MainQueue::setCurrent(queue);
-        auto previousLoader = ui::InterfaceLoader::setCurrent(std::make_shared<ui::InterfaceLoader>(
-            ui::ClassRegistry::sharedPointer(), ui::InterfaceLoader::current()->resourcesDirectory()));
-        auto application = std::make_shared<ui::Application>();
-        auto previousApplication = ui::Application::setShared(application);
-        application->setDelegate(ui::DelegateRegistry::shared().create(AppDelegate::className).value());
-
-        auto main = ui::loadMainWindow(*application, ui::ScreenProfile::phone());
-        if (!main) {
-            state.SkipWithError(main.error().message.c_str());
+        std::optional<LaunchedApplication> launched(std::in_place);
+        if (!launched->error().empty()) {
+            state.SkipWithError(launched->error().c_str());
             return;
         }
-        ui::launchAndActivate(*application, *main);
         shell::FrameRenderer renderer(3);
-        auto frame = renderer.render(*main->window);
+        auto frame = renderer.render(launched->window());
         benchmark::DoNotOptimize(frame);
 
         state.PauseTiming();
-        main->window.reset();
-        ui::Application::setShared(previousApplication);
-        ui::InterfaceLoader::setCurrent(previousLoader);
-        dispatch::MainQueue::setCurrent(previousQueue);
+        launched.reset();
         state.ResumeTiming();
     }
 }
@@ -141,19 +178,14 @@ BENCHMARK(galleryFrameDuringFadeIn)->Unit(benchmark::kMillisecond);
 void textGeneratorFrameDuringCrossDissolve(benchmark::State& state)
 {
     useScratchFolders();
-    auto queue = std::make_shared<dispatch::MainQueue>(std::make_shared<dispatch::VirtualClock>());
-    auto previousQueue = dispatch::MainQueue::setCurrent(queue);
-    auto application = std::make_shared<ui::Application>();
-    auto previousApplication = ui::Application::setShared(application);
-    application->setDelegate(ui::DelegateRegistry::shared().create(AppDelegate::className).value());
-    auto main = ui::loadMainWindow(*application, ui::ScreenProfile::phone());
-    if (!main) {
-        state.SkipWithError(main.error().message.c_str());
+    LaunchedApplication launched;
+    if (!launched.error().empty()) {
+        state.SkipWithError(launched.error().c_str());
         return;
     }
-    ui::launchAndActivate(*application, *main);
-    auto& window = *main->window;
-    queue->runFor(0.5);
+    auto& queue = launched.queue();
+    auto& window = launched.window();
+    queue.runFor(0.5);
     window.layoutIfNeeded();
 
     std::shared_ptr<WallpaperGeneratorViewController> generator;
@@ -161,11 +193,11 @@ void textGeneratorFrameDuringCrossDissolve(benchmark::State& state)
         const auto rect = button->convertRectToView(button->bounds(), &window);
         const graphics::Point middle{rect.midX(), rect.midY()};
         window.sendTouch(ui::TouchPhase::began, middle);
-        queue->runFor(0.05);
+        queue.runFor(0.05);
         window.sendTouch(ui::TouchPhase::ended, middle);
-        queue->runFor(1.0);
+        queue.runFor(1.0);
         if (auto navigation =
-                std::dynamic_pointer_cast<ui::NavigationController>(main->initialViewController)) {
+                std::dynamic_pointer_cast<ui::NavigationController>(launched.main().initialViewController)) {
             generator =
                 std::dynamic_pointer_cast<WallpaperGeneratorViewController>(navigation->topViewController());
         }
@@ -179,8 +211,8 @@ void textGeneratorFrameDuringCrossDissolve(benchmark::State& state)
     }
     generator->generatorTextView->setText("Hello");
     generator->generateTapped(nullptr);
-    queue->runFor(WallpaperGeneratorViewController::revealDelay +
-                  WallpaperGeneratorViewController::revealDuration / 2);
+    queue.runFor(WallpaperGeneratorViewController::revealDelay +
+                 WallpaperGeneratorViewController::revealDuration / 2);
     if (!ui::Animator::transitionState(*generator->specialLabel.get())) {
         state.SkipWithError("the text is not cross-dissolving");
         return;
@@ -191,10 +223,6 @@ void textGeneratorFrameDuringCrossDissolve(benchmark::State& state)
         auto frame = renderer.render(window);
         benchmark::DoNotOptimize(frame);
     }
-    ui::Animator::cancelAll();
-    main->window.reset();
-    ui::Application::setShared(previousApplication);
-    dispatch::MainQueue::setCurrent(previousQueue);
 }
 BENCHMARK(textGeneratorFrameDuringCrossDissolve)->Unit(benchmark::kMillisecond);
 

@@ -57,6 +57,30 @@ struct Backend {
 
 Backend* backend = nullptr;
 
+std::shared_ptr<const graphics::Image> load(const std::filesystem::path& path)
+{
+    auto image = graphics::Image::load(path);
+    EXPECT_TRUE(image) << path << ": " << (image ? "" : image.error().message);
+    return image ? *image : nullptr;
+}
+
+// The one file in a folder; empty (and a failure) when there is not exactly one.
+std::filesystem::path onlyFile(const std::filesystem::path& folder)
+{
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        files.push_back(entry.path());
+    }
+    EXPECT_EQ(files.size(), 1u) << folder << (error ? ": " + error.message() : "");
+    return files.size() == 1 ? files[0] : std::filesystem::path{};
+}
+
+// From the gallery's first page to the text generator.
+constexpr const char* openTextGenerator = "wait 3\n"
+                                          "tap generator\n"
+                                          "wait 1\n";
+
 // What the application printed and where its files went for one run.
 struct AppRun {
     int status = -1;
@@ -89,6 +113,13 @@ protected:
     std::filesystem::path outbox() const { return home_ / "outbox"; }
     std::filesystem::path shot(const std::string& name) const { return home_ / (name + ".png"); }
 
+    // The one image a successful run saved to the photo folder.
+    std::shared_ptr<const graphics::Image> onlySavedImage(const AppRun& run) const
+    {
+        EXPECT_EQ(run.status, 0) << run.output << run.errors;
+        return run.status == 0 ? load(onlyFile(photos())) : nullptr;
+    }
+
     AppRun headless(const std::string& script)
     {
         EXPECT_TRUE(foundation::File::writeAtomically(home_ / "script.txt", script));
@@ -111,13 +142,6 @@ protected:
     testsupport::TemporaryDirectory home_;
 };
 
-std::shared_ptr<const graphics::Image> load(const std::filesystem::path& path)
-{
-    auto image = graphics::Image::load(path);
-    EXPECT_TRUE(image) << path << ": " << (image ? "" : image.error().message);
-    return image ? *image : nullptr;
-}
-
 // Share of pixels in the middle third of the screen that are not black: the wallpaper, not the
 // gallery's background.
 double coveredShare(const graphics::Image& image)
@@ -131,18 +155,6 @@ double coveredShare(const graphics::Image& image)
         }
     }
     return total ? double(covered) / total : 0;
-}
-
-// The one file in a folder; empty (and a failure) when there is not exactly one.
-std::filesystem::path onlyFile(const std::filesystem::path& folder)
-{
-    std::vector<std::filesystem::path> files;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-        files.push_back(entry.path());
-    }
-    EXPECT_EQ(files.size(), 1u) << folder << (error ? ": " + error.message() : "");
-    return files.size() == 1 ? files[0] : std::filesystem::path{};
 }
 
 // Largest difference of one channel between two pixels.
@@ -159,14 +171,15 @@ struct Box {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
-// The smallest box around the pixels that are ink.
-template <typename IsInk> std::optional<Box> inkBounds(const graphics::Image& image, IsInk isInk)
+// The smallest box around the pixels that differ from `background` by more than `threshold` in
+// some channel.
+std::optional<Box> inkBounds(const graphics::Image& image, std::uint32_t background, int threshold)
 {
     const auto& bitmap = *image.bitmap();
     int minX = bitmap.width(), minY = bitmap.height(), maxX = -1, maxY = -1;
     for (int y = 0; y < bitmap.height(); ++y) {
         for (int x = 0; x < bitmap.width(); ++x) {
-            if (isInk(bitmap.pixel(x, y))) {
+            if (distance(bitmap.pixel(x, y), background) > threshold) {
                 minX = std::min(minX, x);
                 maxX = std::max(maxX, x);
                 minY = std::min(minY, y);
@@ -280,8 +293,7 @@ TEST_F(ApplicationEndToEndTests, savingPutsTheWallpaperInThePhotoFolderWithABann
                               "wait 3\n"
                               "expect banner Saved\n"
                               "expect photos 1\n");
-    ASSERT_EQ(run.status, 0) << run.output << run.errors;
-    auto image = load(onlyFile(photos()));
+    auto image = onlySavedImage(run);
     ASSERT_TRUE(image);
     EXPECT_GT(coveredShare(*image), 0.5) << "the saved file is the wallpaper";
 }
@@ -326,25 +338,20 @@ TEST_F(ApplicationEndToEndTests, thirdSaveAsksForARatingAndItsNoLeadsToFeedbackS
 
 TEST_F(ApplicationEndToEndTests, textGeneratorSavesTheTypedTextInItsGradient)
 {
-    const auto run = headless("wait 3\n"
-                              "tap generator\n"
-                              "wait 1\n"
-                              "tap textView\n"
-                              "type Hello\n"
-                              "tap generate\n"
-                              // A spinner for 3 s, then the text cross-dissolves for 3 s.
-                              "wait 7\n"
-                              "tap save\n"
-                              "wait 3\n"
-                              "expect banner Saved\n"
-                              "expect photos 1\n");
-    ASSERT_EQ(run.status, 0) << run.output << run.errors;
-    auto image = load(onlyFile(photos()));
+    auto image = onlySavedImage(headless(std::string(openTextGenerator) +
+                                         "tap textView\n"
+                                         "type Hello\n"
+                                         "tap generate\n"
+                                         // A spinner for 3 s, then the text cross-dissolves for 3 s.
+                                         "wait 7\n"
+                                         "tap save\n"
+                                         "wait 3\n"
+                                         "expect banner Saved\n"));
     ASSERT_TRUE(image);
     // The text is whatever differs from the canvas colour; its gradient runs from cyan on the left
     // to red on the right across the whole label, so short text shows only a shift in hue.
     const auto canvas = image->bitmap()->pixel(5, 5);
-    const auto ink = inkBounds(*image, [&](std::uint32_t pixel) { return distance(pixel, canvas) > 60; });
+    const auto ink = inkBounds(*image, canvas, 60);
     ASSERT_TRUE(ink) << "no text on the saved canvas";
     EXPECT_GT(ink->width, image->bitmap()->width() / 10) << "\"Hello\" is wider than a tenth of the canvas";
     const auto left = meanColour(*image, *ink, 0.0, 0.25, canvas);
@@ -355,23 +362,18 @@ TEST_F(ApplicationEndToEndTests, textGeneratorSavesTheTypedTextInItsGradient)
 
 TEST_F(ApplicationEndToEndTests, logoGeneratorAppliesTheSampleAndSavesIt)
 {
-    const auto run = headless("wait 3\n"
-                              "tap generator\n"
-                              "wait 1\n"
-                              "tap logoGenerator\n"
-                              "wait 1\n"
-                              "tap applySample\n"
-                              "wait 1\n"
-                              "tap save\n"
-                              // The "Saved" banner waits for the hint banner shown on arrival.
-                              "wait 8\n"
-                              "expect banner Saved\n"
-                              "expect photos 1\n");
-    ASSERT_EQ(run.status, 0) << run.output << run.errors;
-    auto image = load(onlyFile(photos()));
+    auto image = onlySavedImage(headless(std::string(openTextGenerator) +
+                                         "tap logoGenerator\n"
+                                         "wait 1\n"
+                                         "tap applySample\n"
+                                         "wait 1\n"
+                                         "tap save\n"
+                                         // The "Saved" banner waits for the hint banner shown on arrival.
+                                         "wait 8\n"
+                                         "expect banner Saved\n"));
     ASSERT_TRUE(image);
     const auto background = image->bitmap()->pixel(5, 5);
-    const auto ink = inkBounds(*image, [&](std::uint32_t pixel) { return distance(pixel, background) > 40; });
+    const auto ink = inkBounds(*image, background, 40);
     ASSERT_TRUE(ink) << "no logo on the saved canvas";
     // Painted white at the bottom, dark grey at the top.
     const auto top = meanColour(*image, *ink, 0.0, 1.0, background, 0.0, 0.3);
