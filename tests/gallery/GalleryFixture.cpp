@@ -1,18 +1,11 @@
 #include "tests/gallery/GalleryFixture.h"
 
-#include "app/AppClasses.h"
-#include "core/FeedbackHelper.h"
 #include "platform/dispatch/WorkerPool.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/PngCodec.h"
-#include "platform/services/PhotoAlbum.h"
-#include "platform/services/UrlOpener.h"
-#include "platform/ui/Animator.h"
-#include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Storyboard.h"
 
 #include <cmath>
-#include <mutex>
 
 namespace gallerytest {
 
@@ -56,27 +49,6 @@ void HeldFetchService::fetchFile(backend::File file, std::function<void(backend:
     memory.fetchFile(std::move(file), std::move(done));
 }
 
-RecordingPrompts::RecordingPrompts(std::shared_ptr<foundation::UserDefaults> defaults)
-    : AlertHelper(std::move(defaults), std::make_shared<FeedbackHelper>(NotificationHelper()),
-                  NotificationHelper())
-{
-}
-
-void RecordingPrompts::showFeedbackPopup(const std::shared_ptr<ui::ViewController>& on)
-{
-    calls.push_back({"feedback", false, on.get(), kits::BannerQueue::defaultQueue().history().size()});
-}
-
-void RecordingPrompts::showNotificationPrompt(bool animated, const std::shared_ptr<ui::ViewController>& on)
-{
-    calls.push_back({"notification", animated, on.get(), kits::BannerQueue::defaultQueue().history().size()});
-}
-
-void RecordingPrompts::showRatingPrompt(const std::shared_ptr<ui::ViewController>& on)
-{
-    calls.push_back({"rating", false, on.get(), kits::BannerQueue::defaultQueue().history().size()});
-}
-
 std::vector<std::uint8_t> pngOfIndex(int index)
 {
     const std::uint32_t red = static_cast<std::uint32_t>(index) & 0xFF;
@@ -96,38 +68,15 @@ std::optional<int> indexOf(const graphics::ImagePtr& image)
 
 GalleryTest::GalleryTest()
 {
-    static std::once_flag registered;
-    std::call_once(registered, registerApplicationClasses);
-    loader = std::make_shared<ui::InterfaceLoader>(ui::ClassRegistry::sharedPointer(),
-                                                   testsupport::resourcesDirectory());
-    previousLoader_ = ui::InterfaceLoader::setCurrent(loader);
-
-    defaults = std::make_shared<foundation::UserDefaults>(folder / "defaults.json");
-    previousDefaults_ = foundation::UserDefaults::setStandard(defaults);
-    prompts = std::make_shared<RecordingPrompts>(defaults);
     services::ReachabilityProbe::setFlagsSource([this](const sockaddr_in&) { return networkFlags; });
-    previousAlbum_ = services::PhotoAlbum::setCurrent(album);
-    previousApplication_ = ui::Application::setShared(std::make_shared<ui::Application>());
-    previousOpener_ = services::UrlOpener::setCurrent(opener);
-    kits::BannerQueue::defaultQueue().removeAll();
-    kits::BannerQueue::defaultQueue().clearHistory();
 }
 
 GalleryTest::~GalleryTest()
 {
-    dispatch::WorkerPool::shared().waitUntilIdle();
-    ui::Animator::cancelAll();
-    kits::BannerQueue::defaultQueue().removeAll();
-    kits::BannerQueue::defaultQueue().clearHistory();
     if (window) {
         window->setRootViewController(nullptr);
     }
-    services::UrlOpener::setCurrent(previousOpener_);
-    ui::Application::setShared(previousApplication_);
-    services::PhotoAlbum::setCurrent(previousAlbum_);
     services::ReachabilityProbe::setFlagsSource({});
-    foundation::UserDefaults::setStandard(previousDefaults_);
-    ui::InterfaceLoader::setCurrent(previousLoader_);
 }
 
 void GalleryTest::addEntry(const std::string& id, std::optional<std::int64_t> order, std::optional<int> image,

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/AlertHelper.h"
 #include "gallery/MainViewController.h"
 #include "gallery/WallpaperCollectionViewCell.h"
 #include "platform/backend/InMemoryService.h"
@@ -17,6 +16,8 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/screens/RecordingPrompts.h"
+#include "tests/support/screens/ScreenStandIns.h"
 
 #include <cstdint>
 #include <deque>
@@ -51,24 +52,7 @@ private:
     std::deque<std::pair<backend::File, std::function<void(backend::FileResponse)>>> held_;
 };
 
-// Stands in for the alert helper: records each prompt asked for, with the number of banners
-// shown before it.
-class RecordingPrompts : public AlertHelper {
-public:
-    explicit RecordingPrompts(std::shared_ptr<foundation::UserDefaults> defaults);
-
-    struct Call {
-        std::string prompt; // "notification", "rating" or "feedback"
-        bool animated = false;
-        const ui::ViewController* on = nullptr; // not owned: the screen owns this helper
-        std::size_t bannersBefore = 0;
-    };
-    std::vector<Call> calls;
-
-    void showNotificationPrompt(bool animated, const std::shared_ptr<ui::ViewController>& on) override;
-    void showRatingPrompt(const std::shared_ptr<ui::ViewController>& on) override;
-    void showFeedbackPopup(const std::shared_ptr<ui::ViewController>& on) override;
-};
+using screentest::RecordingPrompts;
 
 // A small PNG whose colour tells `index` (0...255), so a test can tell whose image a page shows or the
 // album received.
@@ -116,23 +100,19 @@ protected:
     foundation::Console::Capture console;
     std::shared_ptr<HeldFetchService> service = std::make_shared<HeldFetchService>();
     backend::ScopedTestClient client{service};
-    std::shared_ptr<foundation::UserDefaults> defaults;
     std::optional<services::ReachabilityFlags> networkFlags = services::reachabilityFlagReachable;
     std::shared_ptr<services::RecordingPhotoAlbum> album = std::make_shared<services::RecordingPhotoAlbum>();
     std::shared_ptr<services::RecordingUrlOpener> opener = std::make_shared<services::RecordingUrlOpener>();
-    std::shared_ptr<RecordingPrompts> prompts;
-    std::shared_ptr<ui::InterfaceLoader> loader;
+    screentest::ScreenStandIns standIns{folder / "defaults.json", album, opener};
+    std::shared_ptr<foundation::UserDefaults> defaults = standIns.defaults;
+    std::shared_ptr<ui::InterfaceLoader> loader = standIns.loader;
+    std::shared_ptr<RecordingPrompts> prompts = std::make_shared<RecordingPrompts>(defaults);
 
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<ui::NavigationController> navigation;
     std::shared_ptr<MainViewController> gallery;
 
 private:
-    std::shared_ptr<foundation::UserDefaults> previousDefaults_;
-    std::shared_ptr<services::PhotoAlbum> previousAlbum_;
-    std::shared_ptr<services::UrlOpener> previousOpener_;
-    std::shared_ptr<ui::Application> previousApplication_;
-    std::shared_ptr<ui::InterfaceLoader> previousLoader_;
     std::map<std::string, backend::File> files_;
 };
 

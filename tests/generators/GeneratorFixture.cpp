@@ -1,68 +1,26 @@
 #include "tests/generators/GeneratorFixture.h"
 
-#include "app/AppClasses.h"
-#include "core/FeedbackHelper.h"
 #include "platform/dispatch/WorkerPool.h"
 #include "platform/services/FolderPhotoAlbum.h"
-#include "platform/ui/Animator.h"
-#include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Storyboard.h"
 
 #include <filesystem>
-#include <mutex>
 
 namespace generatorstest {
 
-RecordingPrompts::RecordingPrompts(std::shared_ptr<foundation::UserDefaults> defaults)
-    : AlertHelper(std::move(defaults), std::make_shared<FeedbackHelper>(NotificationHelper()),
-                  NotificationHelper())
-{
-}
-
-void RecordingPrompts::showRatingPrompt(const std::shared_ptr<ui::ViewController>& on)
-{
-    calls.push_back({"rating", on.get(), kits::BannerQueue::defaultQueue().history().size()});
-}
-
-void RecordingPrompts::showFeedbackPopup(const std::shared_ptr<ui::ViewController>& on)
-{
-    calls.push_back({"feedback", on.get(), kits::BannerQueue::defaultQueue().history().size()});
-}
-
-void RecordingPrompts::showNotificationPrompt(bool, const std::shared_ptr<ui::ViewController>& on)
-{
-    calls.push_back({"notification", on.get(), kits::BannerQueue::defaultQueue().history().size()});
-}
-
-GeneratorTest::GeneratorTest()
-{
-    static std::once_flag registered;
-    std::call_once(registered, registerApplicationClasses);
-    loader = std::make_shared<ui::InterfaceLoader>(ui::ClassRegistry::sharedPointer(),
-                                                   testsupport::resourcesDirectory());
-    previousLoader_ = ui::InterfaceLoader::setCurrent(loader);
-    defaults = std::make_shared<foundation::UserDefaults>(folder / "defaults.json");
-    previousDefaults_ = foundation::UserDefaults::setStandard(defaults);
-    std::filesystem::create_directories(folder / "album");
-    album = std::make_shared<services::RecordingPhotoAlbum>(folder / "album");
-    previousAlbum_ = services::PhotoAlbum::setCurrent(album);
-    prompts = std::make_shared<RecordingPrompts>(defaults);
-    kits::BannerQueue::defaultQueue().removeAll();
-    kits::BannerQueue::defaultQueue().clearHistory();
-}
+GeneratorTest::GeneratorTest() = default;
 
 GeneratorTest::~GeneratorTest()
 {
-    dispatch::WorkerPool::shared().waitUntilIdle();
-    ui::Animator::cancelAll();
-    kits::BannerQueue::defaultQueue().removeAll();
-    kits::BannerQueue::defaultQueue().clearHistory();
     if (window) {
         window->setRootViewController(nullptr);
     }
-    services::PhotoAlbum::setCurrent(previousAlbum_);
-    foundation::UserDefaults::setStandard(previousDefaults_);
-    ui::InterfaceLoader::setCurrent(previousLoader_);
+}
+
+std::shared_ptr<services::RecordingPhotoAlbum> GeneratorTest::albumIn(const std::filesystem::path& folder)
+{
+    std::filesystem::create_directories(folder);
+    return std::make_shared<services::RecordingPhotoAlbum>(folder);
 }
 
 std::shared_ptr<ui::ViewController> GeneratorTest::show(const std::string& scene)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/AlertHelper.h"
 #include "generators/LogoGeneratorViewController.h"
 #include "generators/WallpaperGeneratorViewController.h"
 #include "platform/foundation/Console.h"
@@ -8,11 +7,15 @@
 #include "platform/kits/BannerQueue.h"
 #include "platform/services/PhotoAlbum.h"
 #include "platform/services/RecordingPhotoAlbum.h"
+#include "platform/services/RecordingUrlOpener.h"
 #include "platform/ui/InterfaceLoader.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/screens/RecordingPrompts.h"
+#include "tests/support/screens/ScreenStandIns.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -20,22 +23,7 @@
 
 namespace generatorstest {
 
-// Stands in for the alert helper: records the prompts asked for, with the banners shown before each.
-class RecordingPrompts : public AlertHelper {
-public:
-    explicit RecordingPrompts(std::shared_ptr<foundation::UserDefaults> defaults);
-
-    struct Call {
-        std::string prompt;
-        const ui::ViewController* on = nullptr; // not owned: the screen owns this helper
-        std::size_t bannersBefore = 0;
-    };
-    std::vector<Call> calls;
-
-    void showRatingPrompt(const std::shared_ptr<ui::ViewController>& on) override;
-    void showFeedbackPopup(const std::shared_ptr<ui::ViewController>& on) override;
-    void showNotificationPrompt(bool animated, const std::shared_ptr<ui::ViewController>& on) override;
-};
+using screentest::RecordingPrompts;
 
 /*
  * A generator screen from the real Main.json, pushed in a navigation container in a 390 x 844 window,
@@ -67,17 +55,18 @@ protected:
     testsupport::VirtualMainQueue main;
     testsupport::TemporaryDirectory folder;
     foundation::Console::Capture console;
-    std::shared_ptr<foundation::UserDefaults> defaults;
-    std::shared_ptr<services::RecordingPhotoAlbum> album;
-    std::shared_ptr<RecordingPrompts> prompts;
-    std::shared_ptr<ui::InterfaceLoader> loader;
+    std::shared_ptr<services::RecordingPhotoAlbum> album = albumIn(folder / "album");
+    screentest::ScreenStandIns standIns{folder / "defaults.json", album,
+                                        std::make_shared<services::RecordingUrlOpener>()};
+    std::shared_ptr<foundation::UserDefaults> defaults = standIns.defaults;
+    std::shared_ptr<ui::InterfaceLoader> loader = standIns.loader;
+    std::shared_ptr<RecordingPrompts> prompts = std::make_shared<RecordingPrompts>(defaults);
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<ui::NavigationController> navigation;
 
 private:
-    std::shared_ptr<foundation::UserDefaults> previousDefaults_;
-    std::shared_ptr<services::PhotoAlbum> previousAlbum_;
-    std::shared_ptr<ui::InterfaceLoader> previousLoader_;
+    // A recording album whose folder exists, so the image picker can list it.
+    static std::shared_ptr<services::RecordingPhotoAlbum> albumIn(const std::filesystem::path& folder);
 };
 
 } // namespace generatorstest
