@@ -254,12 +254,14 @@ double animationCurveValue(AnimationOptions options, double p)
     }
 }
 
-void Animator::animate(double duration, double delay, AnimationOptions options, const Block& animations,
-                       Completion completion)
+namespace {
+
+// Runs the animation block with `context` as the innermost block; a block that throws closes its group
+// before the exception goes on.
+void runInBlock(BlockContext context, const Animator::Block& animations)
 {
-    auto group = std::make_shared<Group>();
-    group->completion = std::move(completion);
-    state().blocks.push_back({std::max(0.0, duration), std::max(0.0, delay), options, group, false});
+    auto group = context.group;
+    state().blocks.push_back(std::move(context));
     try {
         if (animations) {
             animations();
@@ -270,6 +272,16 @@ void Animator::animate(double duration, double delay, AnimationOptions options, 
         throw;
     }
     state().blocks.pop_back();
+}
+
+} // namespace
+
+void Animator::animate(double duration, double delay, AnimationOptions options, const Block& animations,
+                       Completion completion)
+{
+    auto group = std::make_shared<Group>();
+    group->completion = std::move(completion);
+    runInBlock({std::max(0.0, duration), std::max(0.0, delay), options, group, false}, animations);
     closeBlock(group);
 }
 
@@ -282,17 +294,7 @@ void Animator::transition(const std::shared_ptr<View>& view, double duration, An
     if (view && duration > 0) {
         snapshot = ViewRenderer::snapshot(*view);
     }
-    state().blocks.push_back({duration, 0, options, group, true});
-    try {
-        if (animations) {
-            animations();
-        }
-    } catch (...) {
-        state().blocks.pop_back();
-        closeBlock(group);
-        throw;
-    }
-    state().blocks.pop_back();
+    runInBlock({duration, 0, options, group, true}, animations);
     if (view && duration > 0) {
         auto& tracks = state().tracks;
         // A new transition on the same view replaces the one under way.
