@@ -99,7 +99,7 @@ void NavigationBar::tintColorDidChange()
 {
     ensureItems();
     // Set on the bar, the tint suits its background, as for a transparent bar over a dark screen.
-    titleLabel_->setTextColor(tintColor());
+    titleLabel_->setTextColor(ownTintColor().value_or(graphics::Color::blackColor()));
 }
 
 graphics::Color NavigationBar::plainBackgroundColor() const

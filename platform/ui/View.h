@@ -72,6 +72,8 @@ public:
     void setBackgroundColor(std::optional<graphics::Color> color);
     // Inherited from the superview when not set; the system tint at the root.
     graphics::Color tintColor() const;
+    // The tint set on this view itself, if any.
+    const std::optional<graphics::Color>& ownTintColor() const { return tintColor_; }
     void setTintColor(std::optional<graphics::Color> color);
     // Called after this view's own tint colour changed.
     virtual void tintColorDidChange() {}

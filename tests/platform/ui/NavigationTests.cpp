@@ -277,6 +277,8 @@ TEST(NavigationBarTest, ATintSetOnTheBarColoursTheBackControlAndTheTitle)
     bar->setTintColor(graphics::Color::whiteColor());
     EXPECT_EQ(bar->titleLabel()->textColor(), graphics::Color::whiteColor());
     EXPECT_EQ(bar->backButton()->tintColor(), graphics::Color::whiteColor());
+    bar->setTintColor(std::nullopt);
+    EXPECT_EQ(bar->titleLabel()->textColor(), graphics::Color::blackColor()) << "not the system tint";
 }
 
 // A screen that presents another one from its load hook, as a screen asked to open a composer at once.
