@@ -1,3 +1,4 @@
+#include "bench/support/GalleryQueryResponse.h"
 #include "platform/backend/Object.h"
 #include "platform/backend/WireFormat.h"
 
@@ -10,33 +11,11 @@ namespace {
 
 constexpr int objectCount = 2000;
 
-// A gallery query's answer as the server sends it: 2000 "Data" objects, each with its ids, dates,
-// ACL, image file, order number and ad fields.
+// A gallery query's answer: 2000 objects with distinct order numbers.
 const std::string& queryResponse()
 {
-    static const std::string body = [] {
-        nlohmann::json results = nlohmann::json::array();
-        for (int i = 0; i < objectCount; ++i) {
-            std::string id = "obj" + std::to_string(100000 + i);
-            nlohmann::json object{
-                {"objectId", id},
-                {"createdAt", "2024-03-01T12:00:05.250Z"},
-                {"updatedAt", "2024-03-02T08:30:00.000Z"},
-                {"ACL", {{"*", {{"read", true}}}}},
-                {"image",
-                 {{"type", "file"},
-                  {"name", id + ".jpg"},
-                  {"url", "http://127.0.0.1:1337/1/files/" + id + ".jpg"}}},
-                {"order", objectCount - i},
-                {"isAd", i % 50 == 0},
-            };
-            if (i % 50 == 0) {
-                object["adLink"] = "https://apps.example.com/app/id" + std::to_string(i);
-            }
-            results.push_back(std::move(object));
-        }
-        return nlohmann::json{{"results", std::move(results)}}.dump();
-    }();
+    static const std::string body =
+        benchsupport::galleryQueryResponse(objectCount, [](int i) { return objectCount - i; });
     return body;
 }
 

@@ -1,4 +1,5 @@
 #include "bench/gallery/GalleryScene.h"
+#include "bench/support/GalleryQueryResponse.h"
 #include "gallery/WallpaperOrder.h"
 #include "platform/backend/Object.h"
 #include "platform/backend/WireFormat.h"
@@ -14,33 +15,11 @@ namespace {
 
 constexpr int entryCount = 2000;
 
-// The gallery query's answer as the server sends it: 2000 "Data" objects with ids, dates, ACL, image
-// file, order number (a few repeated) and ad fields.
+// The gallery query's answer: 2000 entries, their order numbers in pairs.
 const std::string& queryResponse()
 {
-    static const std::string body = [] {
-        nlohmann::json results = nlohmann::json::array();
-        for (int i = 0; i < entryCount; ++i) {
-            std::string id = "obj" + std::to_string(100000 + i);
-            nlohmann::json object{
-                {"objectId", id},
-                {"createdAt", "2024-03-01T12:00:05.250Z"},
-                {"updatedAt", "2024-03-02T08:30:00.000Z"},
-                {"ACL", {{"*", {{"read", true}}}}},
-                {"image",
-                 {{"type", "file"},
-                  {"name", id + ".jpg"},
-                  {"url", "http://127.0.0.1:1337/1/files/" + id + ".jpg"}}},
-                {"order", (entryCount - i) / 2},
-                {"isAd", i % 50 == 0},
-            };
-            if (i % 50 == 0) {
-                object["adLink"] = "https://apps.example.com/app/id" + std::to_string(i);
-            }
-            results.push_back(std::move(object));
-        }
-        return nlohmann::json{{"results", std::move(results)}}.dump();
-    }();
+    static const std::string body =
+        benchsupport::galleryQueryResponse(entryCount, [](int i) { return (entryCount - i) / 2; });
     return body;
 }
 
