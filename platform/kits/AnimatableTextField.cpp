@@ -7,10 +7,4 @@ std::shared_ptr<AnimatableTextField> AnimatableTextField::create(graphics::Rect 
     return std::make_shared<AnimatableTextField>(frame);
 }
 
-void AnimatableTextField::layoutSubviews()
-{
-    ui::TextField::layoutSubviews();
-    animatable_.didLayout(*this);
-}
-
 } // namespace kits

@@ -7,10 +7,4 @@ std::shared_ptr<AnimatableView> AnimatableView::create(graphics::Rect frame)
     return std::make_shared<AnimatableView>(frame);
 }
 
-void AnimatableView::layoutSubviews()
-{
-    ui::View::layoutSubviews();
-    animatable_.didLayout(*this);
-}
-
 } // namespace kits
