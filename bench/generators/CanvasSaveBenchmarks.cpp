@@ -1,11 +1,10 @@
+#include "bench/generators/SampleGradientLabel.h"
 #include "bench/graphics/MemoryFloor.h"
-#include "generators/GradientLabel.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/graphics/MainScreen.h"
 #include "platform/graphics/PngCodec.h"
 
 #include <benchmark/benchmark.h>
-
 #include <stdexcept>
 
 namespace {
@@ -17,13 +16,7 @@ void BM_TextGeneratorCanvasToPng(benchmark::State& state)
     graphics::setMainScreenScale(3);
     auto canvas = ui::View::create({0, 0, 390, 844});
     canvas->setBackgroundColor(graphics::Color::fromHex(0x1d1f2b));
-    auto label = GradientLabel::create({0, 322, 390, 200});
-    label->setText("Make it a good day");
-    label->setFont(graphics::Font("Avenir-Heavy", 40));
-    label->setTextAlignment(graphics::TextAlignment::center);
-    label->setNumberOfLines(0);
-    label->setGradientFrom(graphics::Color::fromHex(0xff5f6d));
-    label->setGradientTo(graphics::Color::fromHex(0xffc371));
+    auto label = benchsupport::sampleGradientLabel({0, 322, 390, 200});
     canvas->addSubview(label);
     benchsupport::runAgainstMemcpy(state, std::size_t(1170) * 2532 * 4, [&] {
         graphics::beginImageContext(canvas->frame().size, false, 0);

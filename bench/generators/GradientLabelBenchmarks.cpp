@@ -1,5 +1,5 @@
+#include "bench/generators/SampleGradientLabel.h"
 #include "bench/graphics/MemoryFloor.h"
-#include "generators/GradientLabel.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/graphics/MainScreen.h"
 #include "platform/ui/ViewRenderer.h"
@@ -13,13 +13,7 @@ namespace {
 void BM_GradientLabelFullWidth(benchmark::State& state)
 {
     graphics::setMainScreenScale(3);
-    auto label = GradientLabel::create({0, 0, 390, 200});
-    label->setText("Make it a good day");
-    label->setFont(graphics::Font("Avenir-Heavy", 40));
-    label->setTextAlignment(graphics::TextAlignment::center);
-    label->setNumberOfLines(0);
-    label->setGradientFrom(graphics::Color::fromHex(0xff5f6d));
-    label->setGradientTo(graphics::Color::fromHex(0xffc371));
+    auto label = benchsupport::sampleGradientLabel({0, 0, 390, 200});
     auto target = graphics::Bitmap::create(1170, 600).value();
     auto context = graphics::GraphicsContext::create(target, 3);
     benchsupport::runAgainstMemcpy(state, std::size_t(target->stride()) * target->height(),

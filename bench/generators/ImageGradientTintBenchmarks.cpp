@@ -2,7 +2,6 @@
 #include "generators/ImageGradientTint.h"
 
 #include <benchmark/benchmark.h>
-
 #include <cmath>
 
 using namespace graphics;

@@ -1,6 +1,5 @@
 #include "tests/gallery/GalleryFixture.h"
 
-#include "platform/dispatch/WorkerPool.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/PngCodec.h"
 #include "platform/ui/Storyboard.h"
@@ -121,14 +120,7 @@ void GalleryTest::openGallery()
 
 void GalleryTest::settle()
 {
-    for (int round = 0; round < 1000; ++round) {
-        main.runUntilIdle();
-        dispatch::WorkerPool::shared().waitUntilIdle();
-        if (main.queue().pendingCount() == 0) {
-            return;
-        }
-    }
-    FAIL() << "the main queue never ran dry";
+    ASSERT_TRUE(main.runUntilDry()) << "the main queue never ran dry";
 }
 
 void GalleryTest::drag(double fromX, double toX, double rest)

@@ -1,6 +1,5 @@
 #include "tests/generators/GeneratorFixture.h"
 
-#include "platform/dispatch/WorkerPool.h"
 #include "platform/services/FolderPhotoAlbum.h"
 #include "platform/ui/Storyboard.h"
 
@@ -52,14 +51,7 @@ void GeneratorTest::useFolderAlbum()
 
 void GeneratorTest::settle()
 {
-    for (int round = 0; round < 1000; ++round) {
-        main.runUntilIdle();
-        dispatch::WorkerPool::shared().waitUntilIdle();
-        if (main.queue().pendingCount() == 0) {
-            return;
-        }
-    }
-    FAIL() << "the main queue never ran dry";
+    ASSERT_TRUE(main.runUntilDry()) << "the main queue never ran dry";
 }
 
 std::vector<kits::BannerRecord> GeneratorTest::banners() const

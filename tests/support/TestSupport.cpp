@@ -1,5 +1,7 @@
 #include "tests/support/TestSupport.h"
 
+#include "platform/dispatch/WorkerPool.h"
+
 #include <cstdlib>
 #include <stdexcept>
 #include <system_error>
@@ -7,7 +9,8 @@
 namespace testsupport {
 
 VirtualMainQueue::VirtualMainQueue()
-    : clock_(std::make_shared<dispatch::VirtualClock>()), queue_(std::make_shared<dispatch::MainQueue>(clock_))
+    : clock_(std::make_shared<dispatch::VirtualClock>()),
+      queue_(std::make_shared<dispatch::MainQueue>(clock_))
 {
     previous_ = dispatch::MainQueue::setCurrent(queue_);
 }
@@ -15,6 +18,18 @@ VirtualMainQueue::VirtualMainQueue()
 VirtualMainQueue::~VirtualMainQueue()
 {
     dispatch::MainQueue::setCurrent(previous_);
+}
+
+bool VirtualMainQueue::runUntilDry()
+{
+    for (int round = 0; round < 1000; ++round) {
+        runUntilIdle();
+        dispatch::WorkerPool::shared().waitUntilIdle();
+        if (queue_->pendingCount() == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 TemporaryDirectory::TemporaryDirectory()

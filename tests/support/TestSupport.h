@@ -20,6 +20,9 @@ public:
     dispatch::VirtualClock& clock() { return *clock_; }
     void runFor(double seconds) { queue_->runFor(seconds); }
     void runUntilIdle() { queue_->runUntilIdle(); }
+    // Runs the queue and the shared worker pool in turn until neither has work left; false when the
+    // queue never runs dry.
+    bool runUntilDry();
 
 private:
     std::shared_ptr<dispatch::VirtualClock> clock_;
