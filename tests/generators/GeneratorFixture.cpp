@@ -54,6 +54,18 @@ void GeneratorTest::settle()
     ASSERT_TRUE(main.runUntilDry()) << "the main queue never ran dry";
 }
 
+graphics::ImagePtr GeneratorTest::onlySavedImage() const
+{
+    const auto files = services::PhotoAlbum::current()->imageFiles();
+    EXPECT_EQ(files.size(), 1u);
+    if (files.size() != 1) {
+        return nullptr;
+    }
+    auto loaded = graphics::Image::load(files[0], 3);
+    EXPECT_TRUE(loaded) << loaded.error().message;
+    return loaded ? *loaded : nullptr;
+}
+
 std::vector<kits::BannerRecord> GeneratorTest::banners() const
 {
     const auto& history = kits::BannerQueue::defaultQueue().history();

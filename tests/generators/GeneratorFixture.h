@@ -4,6 +4,7 @@
 #include "generators/WallpaperGeneratorViewController.h"
 #include "platform/foundation/Console.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/Image.h"
 #include "platform/kits/BannerQueue.h"
 #include "platform/services/PhotoAlbum.h"
 #include "platform/services/RecordingPhotoAlbum.h"
@@ -48,6 +49,8 @@ protected:
     void useFolderAlbum();
     // Runs the main queue until the writes of the current album have answered and every banner is done.
     void settle();
+    // The one image the current album holds, loaded at scale 3; null (and a failure) otherwise.
+    graphics::ImagePtr onlySavedImage() const;
     std::vector<kits::BannerRecord> banners() const;
     std::vector<std::string> bannerTitles() const;
     bool consoleHas(const std::string& line) const { return console.contains(line); }

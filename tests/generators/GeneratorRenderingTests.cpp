@@ -1,6 +1,5 @@
 #include "generators/GradientLabel.h"
 #include "generators/ImageGradientTint.h"
-
 #include "platform/graphics/ImageContext.h"
 #include "platform/graphics/MainScreen.h"
 #include "platform/graphics/PngCodec.h"
@@ -8,9 +7,8 @@
 #include "tests/platform/graphics/PixelProbe.h"
 #include "tests/support/TestSupport.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 
 using graphics::Color;
 using graphicstest::makeImage;
@@ -37,7 +35,8 @@ TEST(GeneratorRendering, CanvasWithGradientLabelAndTintedImageSavesThePixelsBoth
     canvas->addSubview(label);
 
     // An opaque square logo with a transparent left half.
-    auto logo = makeImage(40, 40, 2, [](int x, int) { return x < 20 ? Color::clearColor() : Color::rgb(0, 1, 0); });
+    auto logo =
+        makeImage(40, 40, 2, [](int x, int) { return x < 20 ? Color::clearColor() : Color::rgb(0, 1, 0); });
     auto tinted = gradientTinted(*logo, {Color::whiteColor(), Color::darkGrayColor()});
     auto imageView = ui::ImageView::create({40, 60, 20, 20});
     imageView->setImage(tinted);

@@ -1,5 +1,4 @@
 #include "generators/GradientLabel.h"
-
 #include "platform/graphics/ImageContext.h"
 #include "platform/graphics/MainScreen.h"
 #include "platform/ui/ClassRegistry.h"
@@ -7,9 +6,8 @@
 #include "platform/ui/ViewRenderer.h"
 #include "tests/platform/graphics/PixelProbe.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+#include <gtest/gtest.h>
 #include <string>
 
 using graphics::Color;
@@ -67,8 +65,8 @@ protected:
 // coverage is exactly a plain label's: upright, in the same place, nothing outside the glyphs.
 TEST_F(GradientLabelTest, GlyphsTakeTheColourOfTheirColumnWhereAPlainLabelDrawsThem)
 {
-    for (auto alignment : {graphics::TextAlignment::left, graphics::TextAlignment::center,
-                           graphics::TextAlignment::right}) {
+    for (auto alignment :
+         {graphics::TextAlignment::left, graphics::TextAlignment::center, graphics::TextAlignment::right}) {
         auto label = makeLabel("Tag", alignment);
         auto plain = ui::Label::create(label->frame());
         plain->setText(label->text());

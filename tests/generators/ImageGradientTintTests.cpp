@@ -1,5 +1,4 @@
 #include "generators/ImageGradientTint.h"
-
 #include "platform/graphics/ImageContext.h"
 #include "tests/platform/graphics/PixelProbe.h"
 
@@ -74,8 +73,9 @@ TEST(ImageGradientTint, StoredRowOrderIsUsedAsItIs)
 
 TEST(ImageGradientTint, SizeAndScaleKeptAndRenderingModeIsTheDefault)
 {
-    auto logo = makeImage(6, 3, 3, [](int, int) { return white; })->withRenderingMode(
-        graphics::RenderingMode::alwaysTemplate);
+    auto logo = makeImage(6, 3, 3, [](int, int) {
+                    return white;
+                })->withRenderingMode(graphics::RenderingMode::alwaysTemplate);
     auto tinted = gradientTinted(*logo, logoColors);
     EXPECT_EQ(tinted->size(), logo->size());
     EXPECT_EQ(tinted->scale(), 3);

@@ -204,11 +204,9 @@ TEST_F(LogoGeneratorTest, TheSavedFileShowsTheCloverWhiteAtItsBottomAndDarkGreyA
     EXPECT_EQ(bannerTitles(), std::vector<std::string>{"Saved"});
     EXPECT_TRUE(consoleHas("Image Saved"));
 
-    const auto files = services::PhotoAlbum::current()->imageFiles();
-    ASSERT_EQ(files.size(), 1u);
-    auto loaded = graphics::Image::load(files[0], 3);
-    ASSERT_TRUE(loaded) << loaded.error().message;
-    const graphics::Image& image = **loaded;
+    const auto saved = onlySavedImage();
+    ASSERT_TRUE(saved);
+    const graphics::Image& image = *saved;
     ASSERT_EQ(image.pixelWidth(), 1170);
 
     // The 600 x 600 clover fits the 201 x 177 image view as a centred 177 x 177 square at

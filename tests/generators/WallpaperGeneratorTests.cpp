@@ -193,11 +193,9 @@ TEST_F(WallpaperGeneratorTest, TheSavedFileShowsTheTypedTextInTheGradient)
     ASSERT_FALSE(banners().empty());
     EXPECT_EQ(banners().back().title, "Saved");
 
-    const auto files = services::PhotoAlbum::current()->imageFiles();
-    ASSERT_EQ(files.size(), 1u);
-    auto loaded = graphics::Image::load(files[0], 3);
-    ASSERT_TRUE(loaded) << loaded.error().message;
-    const graphics::Image& image = **loaded;
+    const auto saved = onlySavedImage();
+    ASSERT_TRUE(saved);
+    const graphics::Image& image = *saved;
     ASSERT_EQ(image.pixelWidth(), 1170);
     ASSERT_EQ(image.pixelHeight(), 2532);
 
