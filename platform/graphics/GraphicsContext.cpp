@@ -532,9 +532,11 @@ void GraphicsContext::drawImage(Rect rect, const Image& image)
     });
 }
 
-void GraphicsContext::drawImageUpright(const Image& image, Rect rect, ContentMode mode, std::optional<Color> tint)
+void GraphicsContext::drawImageUpright(const Image& image, Rect rect, ContentMode mode,
+                                       std::optional<Color> tint, double alpha)
 {
-    if (!image.hasBitmap() || rect.isEmpty()) {
+    alpha = std::clamp(alpha, 0.0, 1.0);
+    if (!image.hasBitmap() || rect.isEmpty() || !(alpha > 0)) {
         return;
     }
     const Rect placed = placeContent(image.size(), rect, mode);
@@ -551,8 +553,12 @@ void GraphicsContext::drawImageUpright(const Image& image, Rect rect, ContentMod
         cairo_rectangle(cr_, 0, 0, image.pixelWidth(), image.pixelHeight());
         if (tinted) {
             cairo_clip(cr_);
-            cairo_set_source_rgba(cr_, tint->red, tint->green, tint->blue, tint->alpha);
+            cairo_set_source_rgba(cr_, tint->red, tint->green, tint->blue, tint->alpha * alpha);
             cairo_mask(cr_, pattern);
+        } else if (alpha < 1) {
+            cairo_clip(cr_);
+            cairo_set_source(cr_, pattern);
+            cairo_paint_with_alpha(cr_, alpha);
         } else {
             cairo_set_source(cr_, pattern);
             cairo_fill(cr_);

@@ -94,8 +94,9 @@ public:
     // Low level: first stored row at the rectangle's maximum y (see above).
     void drawImage(Rect rect, const Image& image);
     // View level: upright in y-down space, placed by `mode`; a template image is filled with `tint`.
+    // `alpha` fades the image as a whole (a view's opacity) without a transparency layer.
     void drawImageUpright(const Image& image, Rect rect, ContentMode mode = ContentMode::scaleToFill,
-                          std::optional<Color> tint = std::nullopt);
+                          std::optional<Color> tint = std::nullopt, double alpha = 1);
 
     void drawLinearGradient(const Gradient& gradient, Point start, Point end, unsigned options);
     void drawText(const TextLayout& layout, Rect rect);

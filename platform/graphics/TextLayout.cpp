@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace graphics {
 
@@ -141,6 +142,58 @@ void TextLayout::draw(GraphicsContext& context, Rect rect) const
     context.drawText(*this, rect);
 }
 
+namespace {
+
+// Where `show` puts the layout's origin in `rect`, and the clip it sets, if any.
+struct Placement {
+    Point origin;
+    std::optional<Rect> clip;
+};
+
+Placement place(const Laid& laid, const TextStyle& style, Rect rect)
+{
+    double x = rect.minX();
+    if (laid.unwrapped && laid.width < rect.width()) {
+        // An unwrapped line is aligned here: Pango aligns only within a set width.
+        if (style.alignment == TextAlignment::center) {
+            x += (rect.width() - laid.width) / 2;
+        } else if (style.alignment == TextAlignment::right ||
+                   (style.alignment == TextAlignment::natural &&
+                    pango_layout_get_direction(laid.layout.get(), 0) == PANGO_DIRECTION_RTL)) {
+            x += rect.width() - laid.width;
+        }
+    }
+    const double top = rect.minY() + (rect.height() - laid.height) / 2;
+    Placement placement{{x, top}, std::nullopt};
+    if (laid.linesCut || (laid.unwrapped && laid.width > rect.width())) {
+        placement.clip = Rect(rect.minX(), laid.linesCut ? top : rect.minY() - laid.height, rect.width(),
+                              laid.linesCut ? laid.height : rect.height() + 2 * laid.height);
+    }
+    return placement;
+}
+
+} // namespace
+
+Rect TextLayout::paintedRect(Rect rect) const
+{
+    if (text_.empty() || rect.width() <= 0) {
+        return {};
+    }
+    const Laid laid = lay(measuringContext(), text_, style_, rect.width());
+    const Placement placement = place(laid, style_, rect);
+    PangoRectangle ink;
+    PangoRectangle logical;
+    pango_layout_get_extents(laid.layout.get(), &ink, &logical);
+    const double x0 = std::min(ink.x, logical.x) / double(PANGO_SCALE);
+    const double y0 = std::min(ink.y, logical.y) / double(PANGO_SCALE);
+    const double x1 = std::max(ink.x + ink.width, logical.x + logical.width) / double(PANGO_SCALE);
+    const double y1 = std::max(ink.y + ink.height, logical.y + logical.height) / double(PANGO_SCALE);
+    constexpr double spare = 1;
+    Rect painted(placement.origin.x + x0 - spare, placement.origin.y + y0 - spare, x1 - x0 + 2 * spare,
+                 y1 - y0 + 2 * spare);
+    return placement.clip ? painted.intersection(*placement.clip) : painted;
+}
+
 void TextLayout::show(cairo_t* cr, Rect rect) const
 {
     if (text_.empty() || rect.width() <= 0) {
@@ -150,26 +203,15 @@ void TextLayout::show(cairo_t* cr, Rect rect) const
     setFontOptions(context.get());
     const Laid laid = lay(context.get(), text_, style_, rect.width());
     PangoLayout* layout = laid.layout.get();
-    double x = rect.minX();
-    if (laid.unwrapped && laid.width < rect.width()) {
-        // An unwrapped line is aligned here: Pango aligns only within a set width.
-        if (style_.alignment == TextAlignment::center) {
-            x += (rect.width() - laid.width) / 2;
-        } else if (style_.alignment == TextAlignment::right ||
-                   (style_.alignment == TextAlignment::natural &&
-                    pango_layout_get_direction(layout, 0) == PANGO_DIRECTION_RTL)) {
-            x += rect.width() - laid.width;
-        }
-    }
-    const double top = rect.minY() + (rect.height() - laid.height) / 2;
+    const Placement placement = place(laid, style_, rect);
     cairo_save(cr);
-    if (laid.linesCut || (laid.unwrapped && laid.width > rect.width())) {
-        cairo_rectangle(cr, rect.minX(), laid.linesCut ? top : rect.minY() - laid.height,
-                        rect.width(), laid.linesCut ? laid.height : rect.height() + 2 * laid.height);
+    if (placement.clip) {
+        const Rect clip = *placement.clip;
+        cairo_rectangle(cr, clip.minX(), clip.minY(), clip.width(), clip.height());
         cairo_clip(cr);
     }
     cairo_set_source_rgba(cr, style_.color.red, style_.color.green, style_.color.blue, style_.color.alpha);
-    cairo_move_to(cr, x, top);
+    cairo_move_to(cr, placement.origin.x, placement.origin.y);
     pango_cairo_update_layout(cr, layout);
     pango_cairo_show_layout(cr, layout);
     cairo_restore(cr);

@@ -44,6 +44,9 @@ public:
     Size measure(double maxWidth = std::numeric_limits<double>::infinity()) const;
     // Draws the text vertically centred in `rect`, in the context's current transform.
     void draw(GraphicsContext& context, Rect rect) const;
+    // Where `draw` into `rect` may paint: the glyphs' ink and lines, with a point to spare for
+    // antialiasing. It reaches past `rect` where the text is taller than it. Empty when nothing is drawn.
+    Rect paintedRect(Rect rect) const;
 
     // Renders with Cairo directly (GraphicsContext calls it inside its own masking).
     void show(cairo_t* cr, Rect rect) const;

@@ -203,6 +203,47 @@ TEST(GraphicsContext, DrawImageUprightPlacesByContentModeAndTintsTemplates)
     EXPECT_TRUE(pixelNear(*tinted, 1, 1, green.withAlpha(0.5)));
 }
 
+// An image faded by `alpha` looks as it does drawn whole inside a transparency layer of that alpha, plain
+// or tinted, at whole and at fractional positions.
+TEST(GraphicsContext, DrawImageUprightWithAlphaMatchesATransparencyLayer)
+{
+    auto photo = makeImage(6, 4, 2, [](int x, int y) { return Color::rgb(x / 5.0, y / 3.0, 0.5); });
+    auto shape = makeImage(6, 4, 2, [](int x, int) {
+                     return red.withAlpha(x / 5.0);
+                 })->withRenderingMode(RenderingMode::alwaysTemplate);
+    struct Case {
+        std::shared_ptr<const Image> image;
+        Rect rect;
+        double alpha;
+    };
+    const std::vector<Case> cases{
+        {photo, {1, 1, 6, 4}, 0.5},
+        {photo, {0.4, 1.7, 5.3, 3.1}, 0.25},
+        {shape, {1, 0.5, 6, 4}, 0.7},
+    };
+    for (const auto& c : cases) {
+        auto underlay = [](GraphicsContext& context) {
+            context.setFillColor(blue);
+            context.fillRect({0, 0, 4, 8});
+        };
+        auto faded = render({8, 8}, 3, [&](GraphicsContext& context) {
+            underlay(context);
+            context.drawImageUpright(*c.image, c.rect, ContentMode::scaleToFill, green, c.alpha);
+        });
+        auto layered = render({8, 8}, 3, [&](GraphicsContext& context) {
+            underlay(context);
+            context.beginTransparencyLayer(c.alpha);
+            context.drawImageUpright(*c.image, c.rect, ContentMode::scaleToFill, green);
+            context.endTransparencyLayer();
+        });
+        for (int y = 0; y < 24; ++y) {
+            for (int x = 0; x < 24; ++x) {
+                ASSERT_TRUE(pixelNear(*faded, x, y, layered->colorAt(x, y))) << "alpha " << c.alpha;
+            }
+        }
+    }
+}
+
 TEST(GraphicsContext, TransparencyLayerCompositesOnceWithItsAlpha)
 {
     auto image = render({1, 1}, 1, [&](GraphicsContext& context) {

@@ -129,3 +129,79 @@ TEST(TextLayout, DrawsCentredInTheCurrentTransform)
 }
 
 } // namespace
+
+// Every pixel a layout paints lies inside its painted rectangle, also where the text overflows its
+// rectangle; and the rectangle hugs the text rather than the whole canvas.
+TEST(TextLayout, PaintedRectHoldsEveryPaintedPixel)
+{
+    struct Case {
+        std::string what;
+        std::string text;
+        int lines;
+        LineBreakMode mode;
+        TextAlignment alignment;
+        Rect rect;
+    };
+    const std::vector<Case> cases{
+        {"one line, centred",
+         "Wallpaper",
+         1,
+         LineBreakMode::byTruncatingTail,
+         TextAlignment::center,
+         {40, 80, 120, 40}},
+        {"taller than its rectangle",
+         "Lines\nupon\nlines\nof text",
+         0,
+         LineBreakMode::byWordWrapping,
+         TextAlignment::left,
+         {40, 90, 120, 10}},
+        {"cut to two lines",
+         "one two three four five six seven eight nine ten",
+         2,
+         LineBreakMode::byClipping,
+         TextAlignment::right,
+         {40, 80, 90, 20}},
+        {"wider than its rectangle",
+         "Unwrapped and far too wide",
+         1,
+         LineBreakMode::byClipping,
+         TextAlignment::natural,
+         {40, 80, 60, 30}},
+        {"accents above capitals",
+         "ÅÊÎ gjpq",
+         1,
+         LineBreakMode::byTruncatingTail,
+         TextAlignment::left,
+         {40, 80, 150, 8}},
+    };
+    for (const auto& c : cases) {
+        TextStyle style;
+        style.font = Font("Avenir-Heavy", 22);
+        style.numberOfLines = c.lines;
+        style.lineBreakMode = c.mode;
+        style.alignment = c.alignment;
+        const TextLayout layout(c.text, style);
+        const Rect painted = layout.paintedRect(c.rect);
+        ASSERT_FALSE(painted.isEmpty()) << c.what;
+
+        constexpr double scale = 2;
+        beginImageContext({240, 200}, false, scale);
+        layout.draw(*currentContext(), c.rect);
+        auto image = imageFromCurrentContext();
+        endImageContext();
+        int inked = 0;
+        for (int y = 0; y < image->pixelHeight(); ++y) {
+            for (int x = 0; x < image->pixelWidth(); ++x) {
+                if ((image->pixel(x, y) >> 24) == 0) {
+                    continue;
+                }
+                ++inked;
+                const Rect pixel(x / scale, y / scale, 1 / scale, 1 / scale);
+                ASSERT_EQ(pixel.intersection(painted), pixel) << c.what << ": ink at " << x << "," << y;
+            }
+        }
+        EXPECT_GT(inked, 0) << c.what;
+        EXPECT_LT(painted.width() * painted.height(), 240 * 200 / 2) << c.what;
+    }
+    EXPECT_TRUE(TextLayout("", TextStyle{}).paintedRect({0, 0, 50, 20}).isEmpty());
+}
