@@ -52,6 +52,19 @@ struct Rect {
         }
         return {x0, y0, x1 - x0, y1 - y0};
     }
+    // The bounding box of both; an empty rectangle adds nothing.
+    Rect united(const Rect& o) const
+    {
+        if (isEmpty()) {
+            return o;
+        }
+        if (o.isEmpty()) {
+            return *this;
+        }
+        const double x0 = std::min(minX(), o.minX());
+        const double y0 = std::min(minY(), o.minY());
+        return {x0, y0, std::max(maxX(), o.maxX()) - x0, std::max(maxY(), o.maxY()) - y0};
+    }
     Rect offsetBy(double dx, double dy) const { return {origin.x + dx, origin.y + dy, size.width, size.height}; }
     Rect insetBy(double dx, double dy) const
     {

@@ -46,6 +46,9 @@ public:
 
     // Blurs premultiplied pixels in place with a box of `radius` pixels on each side, three times.
     static void boxBlur(graphics::Bitmap& bitmap, int radius);
+    std::optional<graphics::Rect> drawingBounds() const override { return bounds(); }
+    // A live blur shows the backdrop as it is at every frame.
+    bool drawsLiveContent() const override { return look_.blurEnabled && look_.liveBlurEnabled; }
 
 protected:
     void draw(graphics::GraphicsContext& context, graphics::Rect rect) override;

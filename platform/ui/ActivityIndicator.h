@@ -29,6 +29,9 @@ public:
     void setColor(graphics::Color color);
 
     graphics::Size intrinsicContentSize() const override;
+    std::optional<graphics::Rect> drawingBounds() const override { return bounds(); }
+    // The lit spoke follows the clock.
+    bool drawsLiveContent() const override { return animating_; }
 
 protected:
     void draw(graphics::GraphicsContext& context, graphics::Rect rect) override;

@@ -136,10 +136,11 @@ void runCompletions(DueCompletions& due)
     }
 }
 
+// A running track changes how the view shows, not what it draws.
 void markForDisplay(const Track& track)
 {
     if (auto view = track.view.lock()) {
-        view->setNeedsDisplay();
+        view->setNeedsComposite();
     }
 }
 
@@ -330,7 +331,7 @@ void Animator::propertyWillChange(View& view, AnimatedProperty property, Animata
         s.tracks.push_back(Track{view.weak_from_this(), &view, property, from, to, nullptr, now(),
                                  block.duration, block.delay, block.options, block.group});
         ++block.group->pendingTracks;
-        view.setNeedsDisplay();
+        view.setNeedsComposite();
     }
     runCompletions(due);
 }

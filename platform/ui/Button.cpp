@@ -139,10 +139,11 @@ graphics::Size Button::intrinsicContentSize() const
     return size;
 }
 
-void Button::draw(graphics::GraphicsContext& context, graphics::Rect)
+Button::Arrangement Button::arrange() const
 {
     const auto b = bounds();
     const auto current = state();
+    Arrangement arranged;
     auto image = imageForState(current);
     if (image && image->isEmpty()) {
         image = nullptr;
@@ -168,29 +169,51 @@ void Button::draw(graphics::GraphicsContext& context, graphics::Rect)
     }
     const double total = imageSize.width + titleSize.width;
     double x = b.minX() + (b.width() - total) / 2;
-    const bool dim = type_ == ButtonType::system && isHighlighted();
-    if (dim) {
-        context.beginTransparencyLayer(highlightedDimming);
-    }
     if (image) {
-        std::optional<graphics::Color> tint;
-        auto shown = image;
         const bool templated =
             image->renderingMode() == graphics::RenderingMode::alwaysTemplate ||
             (type_ == ButtonType::system && image->renderingMode() == graphics::RenderingMode::automatic);
         if (templated) {
-            shown = image->renderingMode() == graphics::RenderingMode::alwaysTemplate
-                        ? image
-                        : image->withRenderingMode(graphics::RenderingMode::alwaysTemplate);
-            tint = tintColor();
+            if (image->renderingMode() != graphics::RenderingMode::alwaysTemplate) {
+                image = image->withRenderingMode(graphics::RenderingMode::alwaysTemplate);
+            }
+            arranged.tint = tintColor();
         }
-        context.drawImageUpright(
-            *shown, {x, b.minY() + (b.height() - imageSize.height) / 2, imageSize.width, imageSize.height},
-            graphics::ContentMode::scaleToFill, tint);
+        arranged.image = image;
+        arranged.imageRect = {x, b.minY() + (b.height() - imageSize.height) / 2, imageSize.width,
+                              imageSize.height};
         x += imageSize.width;
     }
     if (titleSize.width > 0) {
-        graphics::TextLayout(*title, style).draw(context, {x, b.minY(), titleSize.width, b.height()});
+        arranged.title.emplace(*title, style);
+        arranged.titleRect = {x, b.minY(), titleSize.width, b.height()};
+    }
+    return arranged;
+}
+
+std::optional<graphics::Rect> Button::drawingBounds() const
+{
+    const auto arranged = arrange();
+    graphics::Rect painted = arranged.image ? arranged.imageRect : graphics::Rect{};
+    if (arranged.title) {
+        painted = painted.united(arranged.title->paintedRect(arranged.titleRect));
+    }
+    return painted;
+}
+
+void Button::draw(graphics::GraphicsContext& context, graphics::Rect)
+{
+    const auto arranged = arrange();
+    const bool dim = type_ == ButtonType::system && isHighlighted();
+    if (dim) {
+        context.beginTransparencyLayer(highlightedDimming);
+    }
+    if (arranged.image) {
+        context.drawImageUpright(*arranged.image, arranged.imageRect, graphics::ContentMode::scaleToFill,
+                                 arranged.tint);
+    }
+    if (arranged.title) {
+        arranged.title->draw(context, arranged.titleRect);
     }
     if (dim) {
         context.endTransparencyLayer();

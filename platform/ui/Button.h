@@ -2,6 +2,7 @@
 
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/TextLayout.h"
 #include "platform/ui/Control.h"
 
 #include <map>
@@ -41,11 +42,22 @@ public:
     std::optional<std::string> currentTitle() const { return titleForState(state()); }
 
     graphics::Size intrinsicContentSize() const override;
+    std::optional<graphics::Rect> drawingBounds() const override;
 
 protected:
     void draw(graphics::GraphicsContext& context, graphics::Rect rect) override;
 
 private:
+    // What shows for the current state and where: the image, the title beside it.
+    struct Arrangement {
+        graphics::ImagePtr image;
+        graphics::Rect imageRect;
+        std::optional<graphics::Color> tint;
+        std::optional<graphics::TextLayout> title;
+        graphics::Rect titleRect;
+    };
+    Arrangement arrange() const;
+
     template <typename T>
     static std::optional<T> lookup(const std::map<unsigned, T>& values, ControlState state);
     void contentChanged();

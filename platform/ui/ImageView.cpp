@@ -35,6 +35,14 @@ graphics::Size ImageView::intrinsicContentSize() const
     return image_->size();
 }
 
+std::optional<graphics::Rect> ImageView::drawingBounds() const
+{
+    if (!image_ || image_->isEmpty()) {
+        return graphics::Rect{};
+    }
+    return graphics::placeContent(image_->size(), bounds(), contentMode());
+}
+
 void ImageView::draw(graphics::GraphicsContext& context, graphics::Rect)
 {
     if (!image_ || image_->isEmpty()) {

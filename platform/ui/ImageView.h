@@ -17,6 +17,7 @@ public:
     void setImage(graphics::ImagePtr image);
 
     graphics::Size intrinsicContentSize() const override;
+    std::optional<graphics::Rect> drawingBounds() const override;
 
 protected:
     void draw(graphics::GraphicsContext& context, graphics::Rect rect) override;

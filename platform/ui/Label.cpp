@@ -109,6 +109,14 @@ graphics::Size Label::intrinsicContentSizeForWidth(double width) const
     return graphics::TextLayout(*text_, effectiveStyle(style_)).measure(width);
 }
 
+std::optional<graphics::Rect> Label::drawingBounds() const
+{
+    if (!text_ || text_->empty() || bounds().isEmpty()) {
+        return graphics::Rect{};
+    }
+    return graphics::TextLayout(*text_, effectiveStyle(style_)).paintedRect(bounds());
+}
+
 void Label::draw(graphics::GraphicsContext& context, graphics::Rect)
 {
     if (!text_ || text_->empty()) {

@@ -35,6 +35,7 @@ public:
 
     graphics::Size intrinsicContentSize() const override;
     graphics::Size intrinsicContentSizeForWidth(double width) const override;
+    std::optional<graphics::Rect> drawingBounds() const override;
 
 protected:
     // Draws the text into `context`, vertically centred in the bounds, in the context's current

@@ -55,6 +55,7 @@ public:
 
     // The background colour the bar draws when no background image is set.
     graphics::Color plainBackgroundColor() const;
+    std::optional<graphics::Rect> drawingBounds() const override { return bounds(); }
 
 protected:
     void draw(graphics::GraphicsContext& context, graphics::Rect rect) override;

@@ -210,14 +210,29 @@ void TextField::draw(graphics::GraphicsContext& context, graphics::Rect)
         context.setLineWidth(1);
         context.strokeRect(b.insetBy(0.5, 0.5));
     }
-    const graphics::Rect textRect = b.insetBy(horizontalInset, 0);
+    if (auto text = shownText()) {
+        text->draw(context, b.insetBy(horizontalInset, 0));
+    }
+}
+
+std::optional<graphics::TextLayout> TextField::shownText() const
+{
     if (text_ && !text_->empty()) {
-        graphics::TextLayout(*text_, style_).draw(context, textRect);
-    } else if (placeholder_ && !placeholder_->empty()) {
+        return graphics::TextLayout(*text_, style_);
+    }
+    if (placeholder_ && !placeholder_->empty()) {
         graphics::TextStyle style = style_;
         style.color = placeholderColor;
-        graphics::TextLayout(*placeholder_, style).draw(context, textRect);
+        return graphics::TextLayout(*placeholder_, style);
     }
+    return std::nullopt;
+}
+
+std::optional<graphics::Rect> TextField::drawingBounds() const
+{
+    const auto b = bounds();
+    auto text = shownText();
+    return text ? b.united(text->paintedRect(b.insetBy(horizontalInset, 0))) : b;
 }
 
 } // namespace ui

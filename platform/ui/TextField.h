@@ -73,6 +73,7 @@ public:
 
     void touchesEnded(const Touches& touches, const Event& event) override;
     graphics::Size intrinsicContentSize() const override;
+    std::optional<graphics::Rect> drawingBounds() const override;
 
 protected:
     void didBecomeFirstResponder() override;
@@ -84,6 +85,9 @@ private:
     bool replace(TextRange range, const std::string& replacement);
 
     std::optional<std::string> text_;
+    // The text or the placeholder, as drawn; none when both are empty.
+    std::optional<graphics::TextLayout> shownText() const;
+
     std::optional<std::string> placeholder_;
     graphics::TextStyle style_;
     TextBorderStyle borderStyle_ = TextBorderStyle::none;

@@ -168,13 +168,26 @@ void TextView::draw(graphics::GraphicsContext& context, graphics::Rect)
     if (text_.empty()) {
         return;
     }
+    const graphics::TextLayout layout(text_, style_);
+    layout.draw(context, textRect(layout));
+}
+
+graphics::Rect TextView::textRect(const graphics::TextLayout& layout) const
+{
     const auto b = bounds();
     const auto inset = textContainerInset;
     const double width = std::max(0.0, b.width() - inset.left - inset.right);
-    graphics::TextLayout layout(text_, style_);
-    const auto size = layout.measure(width);
     // TextLayout centres vertically; a rectangle of the text's own height keeps it at the top.
-    layout.draw(context, {b.minX() + inset.left, b.minY() + inset.top, width, size.height});
+    return {b.minX() + inset.left, b.minY() + inset.top, width, layout.measure(width).height};
+}
+
+std::optional<graphics::Rect> TextView::drawingBounds() const
+{
+    if (text_.empty()) {
+        return graphics::Rect{};
+    }
+    const graphics::TextLayout layout(text_, style_);
+    return layout.paintedRect(textRect(layout));
 }
 
 } // namespace ui

@@ -64,6 +64,7 @@ public:
     void touchesMoved(const Touches& touches, const Event& event) override;
     void touchesEnded(const Touches& touches, const Event& event) override;
     void touchesCancelled(const Touches& touches, const Event& event) override;
+    std::optional<graphics::Rect> drawingBounds() const override;
 
 protected:
     void didBecomeFirstResponder() override;
@@ -73,6 +74,9 @@ protected:
 
 private:
     bool replace(TextRange range, const std::string& replacement);
+
+    // Where the text goes: at the top, inside the container inset.
+    graphics::Rect textRect(const graphics::TextLayout& layout) const;
 
     std::string text_;
     graphics::TextStyle style_;

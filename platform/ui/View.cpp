@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
+#include <typeindex>
+#include <unordered_map>
 
 namespace ui {
 
@@ -21,6 +23,16 @@ namespace {
 const graphics::Color systemTint = graphics::Color::rgb(0, 122.0 / 255, 1);
 // More rounds than any real hierarchy needs; a layoutSubviews that keeps dirtying itself stops here.
 constexpr int maxLayoutRounds = 8;
+
+// One sequence for every view, so that no two changes anywhere share a number.
+std::uint64_t nextVersion()
+{
+    static std::uint64_t version = 0;
+    return ++version;
+}
+
+// Set by the default `draw`, which is how a class that keeps it is told apart.
+thread_local bool defaultDrawRan = false;
 
 } // namespace
 
@@ -145,7 +157,8 @@ void View::setTintColor(std::optional<graphics::Color> color)
         return;
     }
     tintColor_ = color;
-    setNeedsDisplay();
+    // Subviews without a tint of their own draw with this one.
+    markSubtreeNeedsDisplay();
     tintColorDidChange();
 }
 
@@ -685,13 +698,58 @@ LayoutDimension View::heightAnchor()
 void View::setNeedsDisplay()
 {
     needsDisplay_ = true;
+    contentVersion_ = nextVersion();
+    markHierarchyNeedsDisplay();
+}
+
+void View::setNeedsComposite()
+{
     markHierarchyNeedsDisplay();
 }
 
 void View::markHierarchyNeedsDisplay()
 {
     hierarchyNeedsDisplay_ = true;
-    root()->hierarchyNeedsDisplay_ = true;
+    View* top = root();
+    top->hierarchyNeedsDisplay_ = true;
+    top->hierarchyVersion_ = nextVersion();
+}
+
+void View::markSubtreeNeedsDisplay()
+{
+    setNeedsDisplay();
+    for (const auto& child : subviews_) {
+        if (!child->tintColor_) {
+            child->markSubtreeNeedsDisplay();
+        }
+    }
+}
+
+std::uint64_t View::hierarchyVersion() const
+{
+    return root()->hierarchyVersion_;
+}
+
+bool View::drawsOwnContent()
+{
+    static std::unordered_map<std::type_index, bool> byClass;
+    const std::type_index type(typeid(*this));
+    if (auto known = byClass.find(type); known != byClass.end()) {
+        return known->second;
+    }
+    bool draws = true;
+    if (auto bitmap = graphics::Bitmap::create(1, 1)) {
+        // Everything clipped away: the probe only sees whether the default draw is reached.
+        auto probe = graphics::GraphicsContext::create(*bitmap, 1, true);
+        probe->clipToRect({});
+        defaultDrawRan = false;
+        graphics::pushContext(probe);
+        draw(*probe, bounds());
+        graphics::popContext();
+        draws = !defaultDrawRan;
+    }
+    byClass.emplace(type, draws);
+    return draws;
 }
 
 void View::clearHierarchyNeedsDisplay()
@@ -703,7 +761,10 @@ void View::clearHierarchyNeedsDisplay()
     }
 }
 
-void View::draw(graphics::GraphicsContext&, graphics::Rect) {}
+void View::draw(graphics::GraphicsContext&, graphics::Rect)
+{
+    defaultDrawRan = true;
+}
 
 void View::drawRect(graphics::Rect rect)
 {

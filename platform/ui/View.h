@@ -173,9 +173,27 @@ public:
     // Display.
     void setNeedsDisplay();
     bool needsDisplay() const { return needsDisplay_; }
+    // Asks for a new frame in which only where or how the view shows changed (a presentation value, a
+    // transition's progress): what it drew before can be shown again.
+    void setNeedsComposite();
     // True when something under this root changed since the flag was last cleared (by the renderer).
     bool hierarchyNeedsDisplay() const { return hierarchyNeedsDisplay_; }
     void clearHierarchyNeedsDisplay();
+    // Numbers that grow with every change, so that any number of compositors can tell what changed since
+    // they last drew: this view's content (each setNeedsDisplay), and everything under this view's root.
+    std::uint64_t contentVersion() const { return contentVersion_; }
+    std::uint64_t hierarchyVersion() const;
+
+    // What the compositor needs to keep a view's drawing and show it again while it does not change.
+    // Where `draw` paints, in bounds coordinates, if the view knows; a view that does not know has its
+    // drawing redone in every frame that shows it.
+    virtual std::optional<graphics::Rect> drawingBounds() const { return std::nullopt; }
+    // True while `draw` shows what changes without a setNeedsDisplay (the clock, other views), so that
+    // every frame draws it afresh.
+    virtual bool drawsLiveContent() const { return false; }
+    // False when the view's class keeps the default `draw`, which paints nothing (found out once per
+    // class; overrides do not call the default).
+    bool drawsOwnContent();
 
     // Gesture recognizers, owned by the view.
     void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
@@ -230,6 +248,7 @@ private:
     const View* root() const;
     void markHierarchyNeedsLayout();
     void markHierarchyNeedsDisplay();
+    void markSubtreeNeedsDisplay();
     void notifyMovedToWindow(bool hadWindow);
     void detachConstraintsLeaving(View& leavingRoot);
     // Applies a frame computed by layout without marking the hierarchy dirty again.
@@ -268,6 +287,8 @@ private:
     bool layoutDirtyDuringPass_ = false; // root only
     bool needsDisplay_ = true;
     bool hierarchyNeedsDisplay_ = true;
+    std::uint64_t contentVersion_ = 0;
+    std::uint64_t hierarchyVersion_ = 0; // root only
     std::unique_ptr<LayoutReport> layoutReport_;
 };
 
