@@ -1,8 +1,10 @@
 #include "platform/ui/ViewRenderer.h"
 
+#include "platform/graphics/Dissolve.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/ui/Animator.h"
 #include "platform/ui/View.h"
+#include "platform/ui/ViewPainter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,22 +23,11 @@ void drawContent(View& view, const ContextPtr& context, graphics::Rect local)
 {
     GraphicsContext& g = *context;
     GraphicsContext::SavedState saved(g);
-    const double radius = std::min(view.cornerRadius(), std::min(local.width(), local.height()) / 2);
     if (view.clipsToBounds()) {
-        g.clipToRoundedRect(local, radius);
+        g.clipToRoundedRect(local, ViewPainter::cornerRadius(view, local));
     }
-    if (auto background = view.presentationBackgroundColor(); background && !background->isClear()) {
-        g.setFillColor(*background);
-        g.fillRoundedRect(local, radius);
-    }
-    {
-        GraphicsContext::SavedState drawing(g);
-        const auto bounds = view.bounds();
-        g.translate(-bounds.minX(), -bounds.minY());
-        graphics::pushContext(context);
-        view.drawRect(g, bounds);
-        graphics::popContext();
-    }
+    ViewPainter::paintBackground(view, g, local);
+    ViewPainter::paintDrawing(view, context);
     {
         GraphicsContext::SavedState children(g);
         const auto bounds = view.bounds();
@@ -47,12 +38,7 @@ void drawContent(View& view, const ContextPtr& context, graphics::Rect local)
             drawView(*child, context, false);
         }
     }
-    if (view.borderWidth() > 0 && !view.borderColor().isClear()) {
-        const double w = view.borderWidth();
-        g.setStrokeColor(view.borderColor());
-        g.setLineWidth(w);
-        g.strokeRoundedRect(local.insetBy(w / 2, w / 2), std::max(0.0, radius - w / 2));
-    }
+    ViewPainter::paintBorder(view, g, local);
 }
 
 graphics::ImagePtr renderContent(View& view, graphics::Size size, double scale)
@@ -68,8 +54,6 @@ graphics::ImagePtr renderContent(View& view, graphics::Size size, double scale)
     return image;
 }
 
-// old * (1 - p) + new * p on premultiplied pixels: two opaque contents stay opaque all the way, and
-// what only one of them covers fades in or out alone.
 graphics::ImagePtr dissolve(const graphics::ImagePtr& old, const graphics::ImagePtr& fresh, double p)
 {
     if (!fresh || !fresh->hasBitmap()) {
@@ -82,21 +66,10 @@ graphics::ImagePtr dissolve(const graphics::ImagePtr& old, const graphics::Image
     if (!bitmap) {
         return nullptr;
     }
-    const auto weightNew = static_cast<std::uint32_t>(std::lround(std::clamp(p, 0.0, 1.0) * 256));
-    const std::uint32_t weightOld = 256 - weightNew;
+    const auto weight = ViewRenderer::dissolveWeight(p);
     for (int y = 0; y < h; ++y) {
-        const std::uint32_t* n = fresh->bitmap()->row(y);
-        const std::uint32_t* o = haveOld ? old->bitmap()->row(y) : nullptr;
-        std::uint32_t* out = (*bitmap)->row(y);
-        for (int x = 0; x < w; ++x) {
-            std::uint32_t pixel = 0;
-            for (int shift = 0; shift < 32; shift += 8) {
-                const std::uint32_t a = o ? (o[x] >> shift) & 0xff : 0;
-                const std::uint32_t b = (n[x] >> shift) & 0xff;
-                pixel |= ((a * weightOld + b * weightNew + 128) >> 8) << shift;
-            }
-            out[x] = pixel;
-        }
+        graphics::dissolveRow((*bitmap)->row(y), haveOld ? old->bitmap()->row(y) : nullptr,
+                              fresh->bitmap()->row(y), w, weight);
     }
     return graphics::Image::withBitmap(*bitmap, fresh->scale());
 }
@@ -133,29 +106,6 @@ void drawWithTransition(View& view, const ContextPtr& context, graphics::Rect lo
     }
 }
 
-void drawShadow(View& view, GraphicsContext& g, graphics::Rect local)
-{
-    if (view.shadowOpacity() <= 0 || view.shadowColor().isClear()) {
-        return;
-    }
-    auto background = view.presentationBackgroundColor();
-    if (!background || background->isClear()) {
-        return; // the shadow follows the view's shape, and a clear view has none we can know cheaply
-    }
-    const double radius = std::min(view.cornerRadius(), std::min(local.width(), local.height()) / 2);
-    const auto offset = view.shadowOffset();
-    const double blur = view.shadowRadius();
-    // A few widening rings stand in for the blur.
-    constexpr int rings = 4;
-    const auto color = view.shadowColor();
-    for (int i = rings; i >= 0; --i) {
-        const double spread = blur * i / rings;
-        g.setFillColor(color.withAlpha(color.alpha * view.shadowOpacity() / (rings + 1)));
-        g.fillRoundedRect(local.offsetBy(offset.width, offset.height).insetBy(-spread, -spread),
-                          radius + spread);
-    }
-}
-
 void drawView(View& view, const ContextPtr& context, bool atOrigin)
 {
     const double alpha = view.presentationAlpha();
@@ -177,7 +127,7 @@ void drawView(View& view, const ContextPtr& context, bool atOrigin)
     if (layered) {
         g.beginTransparencyLayer(alpha);
     }
-    drawShadow(view, g, local);
+    ViewPainter::paintShadow(view, g, local);
     if (auto transition = Animator::transitionState(view)) {
         drawWithTransition(view, context, local, *transition);
     } else {
@@ -223,11 +173,20 @@ bool ViewRenderer::drawViewHierarchy(View& view, graphics::Rect rect, bool after
 
 graphics::ImagePtr ViewRenderer::snapshot(View& view)
 {
-    const auto size = view.bounds().size;
+    return contentImage(view, view.bounds().size, 0);
+}
+
+graphics::ImagePtr ViewRenderer::contentImage(View& view, graphics::Size size, double scale)
+{
     if (size.width <= 0 || size.height <= 0) {
         return nullptr;
     }
-    return renderContent(view, size, 0);
+    return renderContent(view, size, scale);
+}
+
+std::uint32_t ViewRenderer::dissolveWeight(double progress)
+{
+    return static_cast<std::uint32_t>(std::lround(std::clamp(progress, 0.0, 1.0) * 256));
 }
 
 } // namespace ui

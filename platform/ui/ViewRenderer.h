@@ -4,6 +4,7 @@
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/Image.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace ui {
@@ -32,6 +33,10 @@ public:
     static bool drawViewHierarchy(View& view, graphics::Rect rect, bool afterScreenUpdates);
     // The view's content (steps 3 to 7) as an image at the main screen's scale; null for an empty view.
     static graphics::ImagePtr snapshot(View& view);
+    // The same for a size (the view's on screen) and a scale (0: the main screen's).
+    static graphics::ImagePtr contentImage(View& view, graphics::Size size, double scale);
+    // The weight of the new content in a cross-dissolve at `progress` (0 ... 1), out of 256.
+    static std::uint32_t dissolveWeight(double progress);
 };
 
 } // namespace ui
