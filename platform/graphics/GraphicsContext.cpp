@@ -166,6 +166,15 @@ std::uint32_t premultipliedPixel(Color c)
     return byte(a) << 24 | byte(c.red * a) << 16 | byte(c.green * a) << 8 | byte(c.blue * a);
 }
 
+// The fast paths address the bitmap's pixels by device coordinates, which a device offset moves.
+bool hasDeviceOffset(const Bitmap& bitmap)
+{
+    double x = 0;
+    double y = 0;
+    cairo_surface_get_device_offset(bitmap.surface(), &x, &y);
+    return x != 0 || y != 0;
+}
+
 Rect deviceRect(const cairo_matrix_t& m, Rect r)
 {
     double x0 = r.minX(), y0 = r.minY(), x1 = r.maxX(), y1 = r.maxY();
@@ -191,7 +200,11 @@ GraphicsContext::GraphicsContext(Private, std::shared_ptr<Bitmap> target, double
     cr_ = cairo_create(target_->surface());
     cairo_scale(cr_, scale, scale);
     State initial;
-    initial.deviceClip = Rect(0, 0, target_->width(), target_->height());
+    // A device offset on the surface moves where its pixels lie in device space.
+    double offsetX = 0;
+    double offsetY = 0;
+    cairo_surface_get_device_offset(target_->surface(), &offsetX, &offsetY);
+    initial.deviceClip = Rect(-offsetX, -offsetY, target_->width(), target_->height());
     states_.push_back(std::move(initial));
 }
 
@@ -377,7 +390,7 @@ void GraphicsContext::skipClearUnderOpaqueFill(Rect rect)
 {
     const State& st = state();
     if (!targetPending_ || st.fill.alpha < 1 || !st.masks.empty() || !st.clipIsRect || st.clipsAll ||
-        !layers_.empty() || st.blendMode == BlendMode::clear) {
+        !layers_.empty() || st.blendMode == BlendMode::clear || hasDeviceOffset(*target_)) {
         return;
     }
     cairo_matrix_t m;
@@ -623,7 +636,7 @@ bool GraphicsContext::tryFastGradient(const Gradient& gradient, Point start, Poi
 {
     const State& st = state();
     if (!fastPathsEnabled_ || !layers_.empty() || st.masks.size() != 1 || st.blendMode != BlendMode::normal ||
-        !st.clipIsRect) {
+        !st.clipIsRect || hasDeviceOffset(*target_)) {
         return false;
     }
     cairo_matrix_t m;

@@ -1,22 +1,24 @@
 #include "platform/shell/FrameRenderer.h"
 
 #include "platform/foundation/File.h"
-#include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/PngCodec.h"
-#include "platform/ui/ViewRenderer.h"
 #include "platform/ui/Window.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace shell {
 
+bool FrameRenderer::needsFrame(const ui::Window& window) const
+{
+    return compositor_.needsFrame(window);
+}
+
 foundation::Result<std::shared_ptr<graphics::Bitmap>> FrameRenderer::render(ui::Window& window)
 {
     const auto size = window.bounds().size;
-    const int width = static_cast<int>(std::lround(size.width * scale_));
-    const int height = static_cast<int>(std::lround(size.height * scale_));
+    const int width = static_cast<int>(std::lround(size.width * compositor_.scale()));
+    const int height = static_cast<int>(std::lround(size.height * compositor_.scale()));
     if (!frame_ || frame_->width() != width || frame_->height() != height) {
         auto bitmap = graphics::Bitmap::create(width, height, graphics::Bitmap::Fill::uninitialized);
         if (!bitmap) {
@@ -26,14 +28,7 @@ foundation::Result<std::shared_ptr<graphics::Bitmap>> FrameRenderer::render(ui::
         }
         frame_ = *bitmap;
     }
-    // Opaque black under everything, as a screen shows where no view draws.
-    for (int y = 0; y < height; ++y) {
-        std::uint32_t* row = frame_->row(y);
-        std::fill(row, row + width, 0xff000000u);
-    }
-    auto context = graphics::GraphicsContext::create(frame_, scale_);
-    ui::ViewRenderer::render(window, context);
-    context.reset();
+    damage_ = compositor_.compose(window, frame_);
     return frame_;
 }
 
@@ -44,7 +39,7 @@ foundation::Status FrameRenderer::writePNG(ui::Window& window, const std::filesy
         return foundation::Status::failure(frame.error().message);
     }
     // The image gets its own copy: the frame buffer is drawn into again on the next frame.
-    auto image = graphics::Image::withBitmap((*frame)->copy(), scale_, true);
+    auto image = graphics::Image::withBitmap((*frame)->copy(), compositor_.scale(), true);
     auto bytes = graphics::encodePNG(*image);
     if (!bytes) {
         return foundation::Status::failure("cannot encode " + path.string() + ": " + bytes.error().message);

@@ -45,6 +45,11 @@ std::optional<graphics::Rect> ImageView::drawingBounds() const
 
 void ImageView::draw(graphics::GraphicsContext& context, graphics::Rect)
 {
+    drawImage(context, 1);
+}
+
+void ImageView::drawImage(graphics::GraphicsContext& context, double alpha) const
+{
     if (!image_ || image_->isEmpty()) {
         return;
     }
@@ -52,7 +57,7 @@ void ImageView::draw(graphics::GraphicsContext& context, graphics::Rect)
     if (image_->renderingMode() == graphics::RenderingMode::alwaysTemplate) {
         tint = tintColor();
     }
-    context.drawImageUpright(*image_, bounds(), contentMode(), tint);
+    context.drawImageUpright(*image_, bounds(), contentMode(), tint, alpha);
 }
 
 } // namespace ui

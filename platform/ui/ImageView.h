@@ -18,6 +18,8 @@ public:
 
     graphics::Size intrinsicContentSize() const override;
     std::optional<graphics::Rect> drawingBounds() const override;
+    // What `draw` paints, faded by `alpha`: how a compositor shows a translucent image view at once.
+    void drawImage(graphics::GraphicsContext& context, double alpha) const;
 
 protected:
     void draw(graphics::GraphicsContext& context, graphics::Rect rect) override;

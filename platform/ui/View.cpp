@@ -31,8 +31,9 @@ std::uint64_t nextVersion()
     return ++version;
 }
 
-// Set by the default `draw`, which is how a class that keeps it is told apart.
-thread_local bool defaultDrawRan = false;
+// Set by the default `draw`, which is how a class that keeps it is told apart (a view's own draw may
+// draw other views).
+thread_local const View* defaultDrawOf = nullptr;
 
 } // namespace
 
@@ -268,7 +269,8 @@ void View::insertSubview(const std::shared_ptr<View>& view, std::size_t index)
         }
         subviews_.insert(subviews_.begin() + static_cast<std::ptrdiff_t>(std::min(index, subviews_.size())),
                          view);
-        markHierarchyNeedsDisplay();
+        // What it now covers or lets through is its own drawing and everything under it.
+        view->markSubtreeRedrawn();
         return;
     }
     auto keepAlive = view;
@@ -725,6 +727,14 @@ void View::markSubtreeNeedsDisplay()
     }
 }
 
+void View::markSubtreeRedrawn()
+{
+    setNeedsDisplay();
+    for (const auto& child : subviews_) {
+        child->markSubtreeRedrawn();
+    }
+}
+
 std::uint64_t View::hierarchyVersion() const
 {
     return root()->hierarchyVersion_;
@@ -742,11 +752,11 @@ bool View::drawsOwnContent()
         // Everything clipped away: the probe only sees whether the default draw is reached.
         auto probe = graphics::GraphicsContext::create(*bitmap, 1, true);
         probe->clipToRect({});
-        defaultDrawRan = false;
+        defaultDrawOf = nullptr;
         graphics::pushContext(probe);
         draw(*probe, bounds());
         graphics::popContext();
-        draws = !defaultDrawRan;
+        draws = defaultDrawOf != this;
     }
     byClass.emplace(type, draws);
     return draws;
@@ -763,7 +773,7 @@ void View::clearHierarchyNeedsDisplay()
 
 void View::draw(graphics::GraphicsContext&, graphics::Rect)
 {
-    defaultDrawRan = true;
+    defaultDrawOf = this;
 }
 
 void View::drawRect(graphics::Rect rect)

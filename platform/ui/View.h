@@ -249,6 +249,7 @@ private:
     void markHierarchyNeedsLayout();
     void markHierarchyNeedsDisplay();
     void markSubtreeNeedsDisplay();
+    void markSubtreeRedrawn();
     void notifyMovedToWindow(bool hadWindow);
     void detachConstraintsLeaving(View& leavingRoot);
     // Applies a frame computed by layout without marking the hierarchy dirty again.

@@ -2,9 +2,9 @@
 #include "platform/graphics/ImageContext.h"
 #include "tests/platform/graphics/PixelProbe.h"
 
-#include <gtest/gtest.h>
-
+#include <cairo.h>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <string>
 
 using namespace graphics;
@@ -240,6 +240,38 @@ TEST(GraphicsContext, DrawImageUprightWithAlphaMatchesATransparencyLayer)
             for (int x = 0; x < 24; ++x) {
                 ASSERT_TRUE(pixelNear(*faded, x, y, layered->colorAt(x, y))) << "alpha " << c.alpha;
             }
+        }
+    }
+}
+
+// A bitmap may stand for a part of a larger device space (a surface with a device offset): clips and
+// painting, the gradient through a mask included, land where they would on the whole.
+TEST(GraphicsContext, ABitmapForPartOfTheDeviceSpacePaintsLikeTheWhole)
+{
+    auto mask = makeImage(12, 12, 2, [](int x, int y) { return (x + y) % 5 ? red : Color::clearColor(); });
+    auto gradient = Gradient::create({blue, green});
+    auto paint = [&](GraphicsContext& context) {
+        context.translate(3, 2.5);
+        context.clipToRect({0.5, 0, 7, 7});
+        context.setFillColor(red.withAlpha(0.5));
+        context.fillRect({-2, -2, 4, 12});
+        context.clipToMask({1, 1, 6, 6}, *mask);
+        context.drawLinearGradient(*gradient, {1, 0}, {7, 0}, 0);
+    };
+    auto whole = render({12, 12}, 2, paint);
+    constexpr int offsetX = 6;
+    constexpr int offsetY = 4;
+    auto part = Bitmap::create(14, 16).value();
+    cairo_surface_set_device_offset(part->surface(), -offsetX, -offsetY);
+    {
+        auto context = GraphicsContext::create(part, 2);
+        paint(*context);
+    }
+    cairo_surface_flush(part->surface());
+    cairo_surface_set_device_offset(part->surface(), 0, 0);
+    for (int y = 0; y < part->height(); ++y) {
+        for (int x = 0; x < part->width(); ++x) {
+            ASSERT_EQ(part->pixel(x, y), whole->pixel(x + offsetX, y + offsetY)) << x << "," << y;
         }
     }
 }

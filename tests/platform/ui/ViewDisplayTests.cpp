@@ -39,6 +39,19 @@ protected:
     }
 };
 
+// Draws another view's hierarchy, as a blurred backdrop does: the other view's default draw is not its own.
+class BackdropView : public View {
+public:
+    using View::View;
+    std::shared_ptr<View> backdrop = View::create({0, 0, 4, 4});
+
+protected:
+    void draw(graphics::GraphicsContext&, graphics::Rect rect) override
+    {
+        backdrop->drawViewHierarchy(rect, false);
+    }
+};
+
 } // namespace
 
 // What each change tells a compositor: the content of the view changed (draw it again), or only how it
@@ -118,6 +131,7 @@ TEST(ViewDisplay, ClassesThatKeepTheDefaultDrawDrawNothing)
         {Label::create({0, 0, 10, 10}), true},
         {ImageView::create({0, 0, 10, 10}), true},
         {std::make_shared<PaintingView>(graphics::Rect{0, 0, 10, 10}), true},
+        {std::make_shared<BackdropView>(graphics::Rect{0, 0, 10, 10}), true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.view->drawsOwnContent(), c.draws) << c.view->className();

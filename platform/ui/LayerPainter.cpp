@@ -1,0 +1,524 @@
+#include "platform/ui/LayerPainter.h"
+
+#include "platform/graphics/Dissolve.h"
+#include "platform/graphics/Region.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/LayerRecord.h"
+#include "platform/ui/LayerTree.h"
+#include "platform/ui/View.h"
+#include "platform/ui/ViewPainter.h"
+#include "platform/ui/ViewRenderer.h"
+
+#include <algorithm>
+#include <cairo.h>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace ui {
+
+using graphics::GraphicsContext;
+using graphics::PixelRect;
+
+namespace {
+
+// Beyond this many paints a view is not worth checking for overlaps: it gets a transparency layer.
+constexpr std::size_t maximumPaintsApart = 24;
+
+bool isWhole(double v)
+{
+    return std::abs(v - std::round(v)) < 1e-9;
+}
+
+bool isCurl(AnimationOptions kind)
+{
+    return kind == transitionCurlUp || kind == transitionCurlDown;
+}
+
+// Where the current user space's origin lies on the device, exactly as the drawing context maps it.
+graphics::Point deviceOrigin(GraphicsContext& g)
+{
+    cairo_matrix_t m;
+    cairo_get_matrix(g.cairo(), &m);
+    return {m.x0, m.y0};
+}
+
+// Puts the user space's (0, 0) at `origin` in device pixels, in points as the frame's spaces are.
+void placeAt(GraphicsContext& g, graphics::Point origin)
+{
+    const double s = g.pixelsPerPoint();
+    cairo_matrix_t m;
+    cairo_matrix_init(&m, s, 0, 0, s, origin.x, origin.y);
+    cairo_set_matrix(g.cairo(), &m);
+}
+
+graphics::Rect localRect(const Layer& layer)
+{
+    return {0, 0, layer.frame.width(), layer.frame.height()};
+}
+
+} // namespace
+
+LayerPainter::LayerPainter(const LayerTree& tree, std::shared_ptr<GraphicsContext> frame,
+                           graphics::Color backdrop)
+    : tree_(tree), context_(std::move(frame)), backdrop_(backdrop)
+{
+}
+
+graphics::Rect LayerPainter::toUser(PixelRect rect) const
+{
+    const auto t = context_->transform();
+    const double s = context_->pixelsPerPoint();
+    return {rect.x / s - t.tx, rect.y / s - t.ty, rect.width / s, rect.height / s};
+}
+
+void LayerPainter::clipToDevice(PixelRect rect)
+{
+    context_->clipToRect(toUser(rect));
+}
+
+bool LayerPainter::shows(PixelRect rect, int order) const
+{
+    const PixelRect area = rect.intersection(damage_);
+    return !area.isEmpty() && !tree_.visible(area, order).isEmpty();
+}
+
+void LayerPainter::paint(PixelRect damage)
+{
+    damage_ = damage.intersection(tree_.frame());
+    if (damage_.isEmpty()) {
+        return;
+    }
+    GraphicsContext& g = *context_;
+    GraphicsContext::SavedState saved(g);
+    clipToDevice(damage_);
+    if (const auto under = tree_.visible(damage_, -1); !under.isEmpty()) {
+        g.setFillColor(backdrop_);
+        g.fillRect(toUser(under.bounds()));
+    }
+    if (const Layer* root = tree_.root()) {
+        paintLayer(*root, 1);
+    }
+}
+
+void LayerPainter::paintLayer(const Layer& layer, double alpha)
+{
+    const PixelRect area = layer.subtreeRect.intersection(damage_);
+    if (area.isEmpty()) {
+        return;
+    }
+    const auto shown = tree_.visible(area, layer.lastOrder);
+    if (shown.isEmpty()) {
+        return;
+    }
+    GraphicsContext& g = *context_;
+    GraphicsContext::SavedState saved(g);
+    if (layer.parent) {
+        g.translate(layer.frame.minX(), layer.frame.minY());
+    }
+    if (layer.alpha >= 1) {
+        paintContents(layer, alpha, false);
+        return;
+    }
+    const bool withoutBackground = backgroundMatchesBeneath(layer);
+    // A clip above that cuts the view at a fraction of a pixel fades its edge twice on the way through a
+    // transparency layer (drawing into it, then compositing it); painted straight it would fade once.
+    if (paintsApart(layer, withoutBackground) && clipsCutting(layer, area).empty()) {
+        paintContents(layer, alpha * layer.alpha, withoutBackground);
+        return;
+    }
+    clipToDevice(shown.bounds());
+    g.beginTransparencyLayer(alpha * layer.alpha);
+    ++groupDepth_;
+    paintContents(layer, 1, withoutBackground);
+    --groupDepth_;
+    g.endTransparencyLayer();
+}
+
+void LayerPainter::paintContents(const Layer& layer, double alpha, bool withoutBackground)
+{
+    GraphicsContext& g = *context_;
+    const graphics::Rect local = localRect(layer);
+    if (layer.hasShadow && shows(layer.shadowRect, layer.order - 1)) {
+        ViewPainter::paintShadow(*layer.view, g, local);
+    }
+    if (layer.transition) {
+        if (isCurl(layer.transition->kind)) {
+            paintCurl(layer, alpha);
+        } else {
+            paintDissolve(layer, alpha);
+        }
+        return;
+    }
+    paintBody(layer, alpha, withoutBackground);
+}
+
+void LayerPainter::paintBody(const Layer& layer, double alpha, bool withoutBackground)
+{
+    GraphicsContext& g = *context_;
+    GraphicsContext::SavedState saved(g);
+    const graphics::Rect local = localRect(layer);
+    const bool ownContent = !(withoutBackground && layer.state.content == LayerContent::solid) &&
+                            shows(layer.contentRect, layer.order);
+    // A backing store holds the view's own clip already; clipping it again would fade its rounded edges
+    // twice.
+    const bool stored = layer.state.content == LayerContent::cached;
+    if (ownContent && stored) {
+        paintOwnContent(layer, alpha);
+    }
+    if (layer.clips) {
+        g.clipToRoundedRect(local, layer.cornerRadius);
+    }
+    if (ownContent && !stored) {
+        paintOwnContent(layer, alpha);
+    }
+    {
+        GraphicsContext::SavedState children(g);
+        const auto bounds = layer.view->bounds();
+        g.translate(-bounds.minX(), -bounds.minY());
+        for (const auto& child : layer.children) {
+            paintLayer(child, alpha);
+        }
+    }
+    if (layer.hasBorder && shows(layer.borderRect, layer.lastOrder)) {
+        ViewPainter::paintBorder(*layer.view, g, local, alpha);
+    }
+}
+
+void LayerPainter::paintOwnContent(const Layer& layer, double alpha)
+{
+    GraphicsContext& g = *context_;
+    View& view = *layer.view;
+    const graphics::Rect local = localRect(layer);
+    switch (layer.state.content) {
+    case LayerContent::none:
+        return;
+    case LayerContent::solid:
+        ViewPainter::paintBackground(view, g, local, alpha);
+        return;
+    case LayerContent::image: {
+        GraphicsContext::SavedState saved(g);
+        const auto bounds = view.bounds();
+        g.translate(-bounds.minX(), -bounds.minY());
+        static_cast<const ImageView&>(view).drawImage(g, alpha);
+        return;
+    }
+    case LayerContent::cached:
+        if (compositeStore(layer, alpha)) {
+            return;
+        }
+        break; // no backing store could be made: drawn as it is below
+    case LayerContent::direct:
+        break;
+    }
+    // Straight into the frame; such content overlaps itself, so `alpha` is 1 here (see paintsApart).
+    GraphicsContext::SavedState saved(g);
+    if (layer.clips && layer.state.content == LayerContent::cached) {
+        g.clipToRoundedRect(local, layer.cornerRadius);
+    }
+    ViewPainter::paintBackground(view, g, local);
+    ViewPainter::paintDrawing(view, context_);
+}
+
+std::vector<ClipShape> LayerPainter::clipsCutting(const Layer& layer, PixelRect device) const
+{
+    const double s = context_->pixelsPerPoint();
+    std::vector<ClipShape> cutting;
+    for (const auto& shape : layer.state.clips) {
+        const graphics::Rect r = shape.deviceRect(s);
+        if (!device.rect().intersects(r)) {
+            continue;
+        }
+        auto crosses = [](double edge, int from, int to) {
+            return !isWhole(edge) && from < edge && edge < to;
+        };
+        const bool rounded =
+            shape.radius > 0 &&
+            !PixelRect::inside(r.insetBy(shape.radius * s, shape.radius * s)).contains(device);
+        if (rounded || crosses(r.minX(), device.x, device.maxX()) ||
+            crosses(r.maxX(), device.x, device.maxX()) || crosses(r.minY(), device.y, device.maxY()) ||
+            crosses(r.maxY(), device.y, device.maxY())) {
+            cutting.push_back(shape);
+        }
+    }
+    return cutting;
+}
+
+bool LayerPainter::compositeStore(const Layer& layer, double alpha)
+{
+    if (layer.storedArea.isEmpty()) {
+        return true; // nothing to show
+    }
+    LayerRecord& record = *layer.record;
+    View& view = *layer.view;
+    GraphicsContext& g = *context_;
+    const double s = g.pixelsPerPoint();
+    const graphics::Point origin = deviceOrigin(g);
+    const graphics::Point whole{std::floor(origin.x), std::floor(origin.y)};
+    const graphics::Rect area = layer.storedArea;
+    const PixelRect device = PixelRect::enclosing(
+        {origin.x + s * area.minX(), origin.y + s * area.minY(), s * area.width(), s * area.height()});
+    if (device.isEmpty()) {
+        return true;
+    }
+    // A clip above that cuts the content at a fraction of a pixel is drawn into the store, as the drawing
+    // meets it in one step on the frame; clipping the copy again would fade the cut edge twice.
+    auto cutting = clipsCutting(layer, device);
+    StoreKey key{view.contentVersion(),
+                 layer.frame.size,
+                 view.bounds().origin,
+                 layer.background,
+                 {origin.x - whole.x, origin.y - whole.y},
+                 s,
+                 cutting};
+    for (auto& shape : key.clips) {
+        shape.origin = {shape.origin.x - whole.x, shape.origin.y - whole.y};
+    }
+    if (!record.store || !(record.storeKey == key) || view.drawsLiveContent()) {
+        if (record.store && record.store->width() == device.width &&
+            record.store->height() == device.height) {
+            cairo_surface_flush(record.store->surface());
+            std::memset(record.store->data(), 0,
+                        std::size_t(record.store->stride()) * std::size_t(device.height));
+            cairo_surface_mark_dirty(record.store->surface());
+        } else {
+            // Cleared now: a view may draw nothing at all.
+            auto bitmap =
+                graphics::Bitmap::create(device.width, device.height, graphics::Bitmap::Fill::clear);
+            if (!bitmap) {
+                record.store.reset();
+                return false;
+            }
+            record.store = *bitmap;
+        }
+        // The store takes the frame's device space where it lies in it, and the clips and transform that
+        // the frame has here: every coordinate comes out as on the frame, to the last bit, so that edges
+        // and glyphs that lie exactly half way between two pixels round the same way.
+        cairo_surface_set_device_offset(record.store->surface(), -device.x, -device.y);
+        {
+            auto store = GraphicsContext::create(record.store, s);
+            for (const auto& shape : cutting) {
+                placeAt(*store, shape.origin);
+                store->clipToRoundedRect(shape.rect, shape.radius);
+            }
+            placeAt(*store, origin);
+            const graphics::Rect local = localRect(layer);
+            if (layer.clips) {
+                store->clipToRoundedRect(local, layer.cornerRadius);
+            }
+            ViewPainter::paintBackground(view, *store, local);
+            ViewPainter::paintDrawing(view, store);
+        }
+        cairo_surface_flush(record.store->surface());
+        cairo_surface_set_device_offset(record.store->surface(), 0, 0);
+        record.storeRect = {device.x - int(whole.x), device.y - int(whole.y), device.width, device.height};
+        record.storeKey = std::move(key);
+    }
+    cairo_t* cr = g.cairo();
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    if (!record.storeKey.clips.empty()) {
+        // The store holds those clips already; only whole pixels are left to clip to.
+        const PixelRect bound = damage_.intersection(layer.clipRect);
+        cairo_reset_clip(cr);
+        cairo_rectangle(cr, bound.x, bound.y, bound.width, bound.height);
+        cairo_clip(cr);
+    }
+    cairo_set_source_surface(cr, record.store->surface(), whole.x + record.storeRect.x,
+                             whole.y + record.storeRect.y);
+    if (alpha < 1) {
+        cairo_paint_with_alpha(cr, alpha);
+    } else {
+        cairo_paint(cr);
+    }
+    cairo_restore(cr);
+    return true;
+}
+
+void LayerPainter::paintCurl(const Layer& layer, double alpha)
+{
+    GraphicsContext& g = *context_;
+    const auto& transition = *layer.transition;
+    const graphics::Rect local = localRect(layer);
+    const double p = transition.progress;
+    const double oldHeight = local.height() * (1 - p);
+    const bool up = transition.kind == transitionCurlUp;
+    const graphics::Rect oldPart{local.minX(), up ? local.minY() : local.maxY() - oldHeight, local.width(),
+                                 oldHeight};
+    const graphics::Rect newPart{local.minX(), up ? local.minY() + oldHeight : local.minY(), local.width(),
+                                 local.height() - oldHeight};
+    {
+        GraphicsContext::SavedState saved(g);
+        g.clipToRect(newPart);
+        paintBody(layer, alpha, false);
+    }
+    if (transition.snapshot && oldHeight > 0) {
+        GraphicsContext::SavedState saved(g);
+        g.clipToRect(oldPart);
+        g.drawImageUpright(*transition.snapshot, local, graphics::ContentMode::scaleToFill, std::nullopt,
+                           alpha);
+    }
+}
+
+void LayerPainter::paintDissolve(const Layer& layer, double alpha)
+{
+    GraphicsContext& g = *context_;
+    LayerRecord& record = *layer.record;
+    const auto& transition = *layer.transition;
+    const graphics::Rect local = localRect(layer);
+    const double s = g.pixelsPerPoint();
+    const double scale = transition.snapshot ? transition.snapshot->scale() : s;
+    auto& fresh = record.freshSnapshot;
+    if (!fresh || record.freshScale != scale || record.freshSize != local.size) {
+        fresh = ViewRenderer::contentImage(*layer.view, local.size, scale);
+        record.freshScale = scale;
+        record.freshSize = local.size;
+    }
+    if (!fresh || !fresh->hasBitmap()) {
+        return;
+    }
+    const int w = fresh->pixelWidth();
+    const int h = fresh->pixelHeight();
+    const auto& old = transition.snapshot;
+    const bool haveOld = old && old->hasBitmap() && old->pixelWidth() == w && old->pixelHeight() == h;
+    const std::uint32_t weight = ViewRenderer::dissolveWeight(transition.progress);
+    const graphics::Point origin = deviceOrigin(g);
+    const bool pixelForPixel = scale == s && isWhole(origin.x) && isWhole(origin.y) &&
+                               std::abs(local.width() * s - w) < 1e-9 &&
+                               std::abs(local.height() * s - h) < 1e-9;
+    if (pixelForPixel && groupDepth_ == 0 &&
+        clipsCutting(layer, PixelRect::enclosing({origin.x, origin.y, double(w), double(h)})).empty()) {
+        // Straight into the frame: the pixels the image below would paint, without the image.
+        const int x0 = int(std::lround(origin.x));
+        const int y0 = int(std::lround(origin.y));
+        const PixelRect target = PixelRect{x0, y0, w, h}.intersection(damage_).intersection(layer.clipRect);
+        if (target.isEmpty()) {
+            return;
+        }
+        const auto& frame = g.target();
+        cairo_surface_flush(frame->surface());
+        const auto alpha8 = static_cast<std::uint32_t>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
+        for (int y = target.y; y < target.maxY(); ++y) {
+            const int u = target.x - x0;
+            graphics::dissolveRowOver(frame->row(y) + target.x,
+                                      haveOld ? old->bitmap()->row(y - y0) + u : nullptr,
+                                      fresh->bitmap()->row(y - y0) + u, target.width, weight, alpha8);
+        }
+        cairo_surface_mark_dirty_rectangle(frame->surface(), target.x, target.y, target.width, target.height);
+        return;
+    }
+    auto mixed = graphics::Bitmap::create(w, h, graphics::Bitmap::Fill::uninitialized);
+    if (!mixed) {
+        return;
+    }
+    for (int y = 0; y < h; ++y) {
+        graphics::dissolveRow((*mixed)->row(y), haveOld ? old->bitmap()->row(y) : nullptr,
+                              fresh->bitmap()->row(y), w, weight);
+    }
+    g.drawImageUpright(*graphics::Image::withBitmap(*mixed, fresh->scale()), local,
+                       graphics::ContentMode::scaleToFill, std::nullopt, alpha);
+}
+
+bool LayerPainter::paintsApart(const Layer& layer, bool withoutBackground) const
+{
+    std::vector<PixelRect> paints;
+    bool apart = true;
+    auto add = [&](PixelRect rect) {
+        rect = rect.intersection(damage_);
+        if (rect.isEmpty()) {
+            return;
+        }
+        for (const auto& other : paints) {
+            if (other.intersects(rect)) {
+                apart = false;
+            }
+        }
+        paints.push_back(rect);
+        apart = apart && paints.size() <= maximumPaintsApart;
+    };
+    auto overlapsItself = [&](PixelRect rect) {
+        if (rect.intersects(damage_)) {
+            apart = false;
+        }
+    };
+    auto visit = [&](auto&& self, const Layer& l, bool top) -> void {
+        if (!apart) {
+            return;
+        }
+        if (!top && l.alpha < 1) {
+            add(l.subtreeRect); // composited as one, whichever way
+            return;
+        }
+        if (l.hasShadow) {
+            overlapsItself(l.shadowRect);
+        }
+        if (l.transition) {
+            if (isCurl(l.transition->kind)) {
+                overlapsItself(l.contentRect);
+            } else {
+                add(l.contentRect);
+            }
+            return;
+        }
+        switch (l.state.content) {
+        case LayerContent::none:
+            break;
+        case LayerContent::solid:
+            if (!(top && withoutBackground)) {
+                add(l.contentRect);
+            }
+            break;
+        case LayerContent::image:
+        case LayerContent::cached:
+            add(l.contentRect);
+            break;
+        case LayerContent::direct:
+            overlapsItself(l.contentRect);
+            break;
+        }
+        for (const auto& child : l.children) {
+            self(self, child, false);
+        }
+        if (l.hasBorder) {
+            add(l.borderRect);
+        }
+    };
+    visit(visit, layer, true);
+    return apart;
+}
+
+bool LayerPainter::backgroundMatchesBeneath(const Layer& layer) const
+{
+    if (layer.state.content != LayerContent::solid || !layer.background || layer.background->alpha < 1 ||
+        layer.cornerRadius > 0 || layer.hasShadow || layer.roundedClipAbove || groupDepth_ > 0) {
+        return false;
+    }
+    const PixelRect area = layer.subtreeRect.intersection(damage_);
+    if (!PixelRect::inside(layer.deviceRect).contains(area)) {
+        return false;
+    }
+    for (const Layer* child = &layer; child->parent; child = child->parent) {
+        const Layer& parent = *child->parent;
+        if (parent.alpha < 1 || parent.transition) {
+            return false;
+        }
+        for (const auto& sibling : parent.children) {
+            if (&sibling == child) {
+                break;
+            }
+            if (sibling.subtreeRect.intersects(area)) {
+                return false;
+            }
+        }
+        if (parent.state.content == LayerContent::solid && parent.background == layer.background &&
+            parent.cornerRadius <= 0 && PixelRect::inside(parent.deviceRect).contains(area)) {
+            return true;
+        }
+        if (parent.contentRect.intersects(area) || parent.shadowRect.intersects(area)) {
+            return false;
+        }
+    }
+    return backdrop_ == *layer.background;
+}
+
+} // namespace ui
