@@ -3,6 +3,7 @@
 #include "platform/dispatch/MainQueue.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Console.h"
+#include "platform/shell/FramePacer.h"
 #include "platform/shell/FrameRenderer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ApplicationMain.h"
@@ -18,25 +19,8 @@ namespace shell {
 
 namespace {
 
-// Releases what SDL_Init and the creators handed out, in reverse order, on every way out of run().
-struct SdlSession {
-    SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    ~SdlSession()
-    {
-        if (texture) {
-            SDL_DestroyTexture(texture);
-        }
-        if (renderer) {
-            SDL_DestroyRenderer(renderer);
-        }
-        if (window) {
-            SDL_DestroyWindow(window);
-        }
-        SDL_Quit();
-    }
-};
+// Displays that do not say how often they refresh.
+constexpr int defaultRefreshRate = 60;
 
 // The largest scale at most the profile's own at which the window fits the usable display area.
 double fittingScale(const ui::ScreenProfile& profile)
@@ -57,176 +41,289 @@ std::string windowTitle()
     return name && name->is_string() ? name->get<std::string>() : "Wallpapers";
 }
 
-int fail(const std::string& what)
+foundation::Status sdlFailure(const std::string& what)
 {
-    std::cerr << "wallpapers: " << what << ": " << SDL_GetError() << '\n';
-    return 1;
+    return foundation::Status::failure(what + ": " + SDL_GetError());
 }
 
 } // namespace
+
+// Everything open() makes, released in reverse order on every way out.
+struct SdlFrontEnd::Session {
+    bool sdlStarted = false;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    std::shared_ptr<dispatch::MainQueue> queue;
+    ui::MainWindow main;
+    std::unique_ptr<FrameRenderer> frames;
+    std::unique_ptr<FramePacer> pacer;
+    double scale = 1;
+    bool running = true;
+    bool pointerDown = false;
+    bool lostFocus = false;
+    bool firstFrameDrawn = false;
+    int framesDrawn = 0;
+    int status = 0;
+    graphics::Region lastUpload;
+
+    ~Session()
+    {
+        if (queue) {
+            queue->setWakeHandler(nullptr);
+        }
+        if (texture) {
+            SDL_DestroyTexture(texture);
+        }
+        if (renderer) {
+            SDL_DestroyRenderer(renderer);
+        }
+        if (window) {
+            SDL_StopTextInput();
+            SDL_DestroyWindow(window);
+        }
+        if (sdlStarted) {
+            SDL_Quit();
+        }
+    }
+};
 
 SdlFrontEnd::SdlFrontEnd(ui::Application& application, ShellOptions options)
     : application_(application), options_(std::move(options))
 {
 }
 
+SdlFrontEnd::~SdlFrontEnd() = default;
+
 int SdlFrontEnd::run()
 {
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::cerr << "wallpapers: no display for the window (" << SDL_GetError()
-                  << "); --headless runs without one\n";
+    if (auto opened = open(); !opened) {
+        std::cerr << "wallpapers: " << opened.error().message << '\n';
         return 1;
     }
-    SdlSession sdl;
+    while (turn()) {
+        waitForWork();
+    }
+    const int status = session_->status;
+    session_.reset();
+    return status;
+}
+
+foundation::Status SdlFrontEnd::open()
+{
+    session_ = std::make_unique<Session>();
+    Session& s = *session_;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        return foundation::Status::failure(std::string("no display for the window (") + SDL_GetError() +
+                                           "); --headless runs without one");
+    }
+    s.sdlStarted = true;
 
     auto main = ui::loadMainWindow(application_, options_.profile);
     if (!main) {
-        std::cerr << "wallpapers: " << main.error().message << '\n';
-        return 1;
+        return foundation::Status::failure(main.error().message);
     }
-    auto& window = *main->window;
-    const auto points = window.bounds().size;
-    const double scale = fittingScale(options_.profile);
-    const int width = static_cast<int>(std::lround(points.width * scale));
-    const int height = static_cast<int>(std::lround(points.height * scale));
+    s.main = std::move(*main);
+    const auto points = s.main.window->bounds().size;
+    s.scale = options_.windowScale.value_or(fittingScale(options_.profile));
+    const int width = static_cast<int>(std::lround(points.width * s.scale));
+    const int height = static_cast<int>(std::lround(points.height * s.scale));
 
-    sdl.window = SDL_CreateWindow(windowTitle().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  width, height, SDL_WINDOW_SHOWN);
-    if (!sdl.window) {
-        return fail("cannot open a window");
+    s.window = SDL_CreateWindow(windowTitle().c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                height, SDL_WINDOW_SHOWN);
+    if (!s.window) {
+        return sdlFailure("cannot open a window");
     }
-    sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!sdl.renderer) {
-        sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
+    // No vsync: the pacer keeps to the refresh rate without blocking the loop in a present.
+    s.renderer = SDL_CreateRenderer(s.window, -1, 0);
+    if (!s.renderer) {
+        s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
     }
-    if (!sdl.renderer) {
-        return fail("cannot draw into the window");
+    if (!s.renderer) {
+        return sdlFailure("cannot draw into the window");
     }
     // Cairo's ARGB32 words are SDL's ARGB8888 on any byte order.
-    sdl.texture =
-        SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
-    if (!sdl.texture) {
-        return fail("cannot make the window's texture");
+    s.texture =
+        SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!s.texture) {
+        return sdlFailure("cannot make the window's texture");
     }
+    SDL_DisplayMode mode{};
+    const int rate = SDL_GetWindowDisplayMode(s.window, &mode) == 0 && mode.refresh_rate > 0
+                         ? mode.refresh_rate
+                         : defaultRefreshRate;
 
-    auto& queue = dispatch::MainQueue::current();
-    queue.bindToCurrentThread();
+    s.queue = dispatch::MainQueue::currentShared();
+    s.queue->bindToCurrentThread();
     const Uint32 wakeEvent = SDL_RegisterEvents(1);
     if (wakeEvent != static_cast<Uint32>(-1)) {
-        queue.setWakeHandler([wakeEvent] {
+        s.queue->setWakeHandler([wakeEvent] {
             SDL_Event event{};
             event.type = wakeEvent;
             SDL_PushEvent(&event);
         });
     }
+    s.frames = std::make_unique<FrameRenderer>(s.scale);
+    s.pacer = std::make_unique<FramePacer>(1.0 / rate);
 
-    ui::launchAndActivate(application_, *main);
+    ui::launchAndActivate(application_, s.main);
     SDL_StartTextInput();
+    return foundation::Success{};
+}
 
-    FrameRenderer renderer(scale);
-    auto present = [&]() -> foundation::Status {
-        auto frame = renderer.render(window);
-        if (!frame) {
-            return foundation::Status::failure(frame.error().message);
-        }
-        SDL_UpdateTexture(sdl.texture, nullptr, (*frame)->data(), (*frame)->stride());
-        SDL_RenderClear(sdl.renderer);
-        SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, nullptr);
-        SDL_RenderPresent(sdl.renderer);
-        return foundation::Success{};
-    };
+bool SdlFrontEnd::turn()
+{
+    Session& s = *session_;
+    handleEvents();
+    if (!s.running) {
+        return false;
+    }
+    s.queue->pump();
+    const auto next = s.queue->secondsUntilNextTask();
+    const bool workDue = next && *next <= 0;
+    const bool changed = s.frames->needsFrame(*s.main.window);
+    if (s.pacer->shouldDraw(s.queue->now(), changed, workDue)) {
+        present();
+    }
+    return s.running;
+}
 
-    auto toPoints = [scale](int x, int y) { return graphics::Point{x / scale, y / scale}; };
-    bool running = true;
-    bool pointerDown = false;
-    bool lostFocus = false;
-    bool firstFrame = true;
-    int status = 0;
-    while (running) {
-        bool changed = firstFrame;
-        int waitMilliseconds = 1000;
-        if (auto next = queue.secondsUntilNextTask()) {
-            waitMilliseconds = static_cast<int>(std::clamp(std::ceil(*next * 1000), 0.0, 1000.0));
-        }
-        SDL_Event event;
-        bool have = !firstFrame && SDL_WaitEventTimeout(&event, waitMilliseconds) == 1;
-        while (have) {
-            changed = true;
-            switch (event.type) {
-            case SDL_QUIT:
-                running = false;
-                break;
-            case SDL_WINDOWEVENT:
-                if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                    lostFocus = true;
-                } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && lostFocus) {
-                    lostFocus = false;
-                    application_.becomeActive();
-                }
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (event.button.button == SDL_BUTTON_LEFT && !pointerDown) {
-                    pointerDown = true;
-                    SDL_CaptureMouse(SDL_TRUE);
-                    window.sendTouch(ui::TouchPhase::began, toPoints(event.button.x, event.button.y));
-                }
-                break;
-            case SDL_MOUSEMOTION:
-                if (pointerDown) {
-                    window.sendTouch(ui::TouchPhase::moved, toPoints(event.motion.x, event.motion.y));
-                }
-                break;
-            case SDL_MOUSEBUTTONUP:
-                if (event.button.button == SDL_BUTTON_LEFT && pointerDown) {
-                    pointerDown = false;
-                    SDL_CaptureMouse(SDL_FALSE);
-                    window.sendTouch(ui::TouchPhase::ended, toPoints(event.button.x, event.button.y));
-                }
-                break;
-            case SDL_TEXTINPUT:
-                window.typeText(event.text.text);
-                break;
-            case SDL_KEYDOWN:
-                if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) {
-                    window.pressReturn();
-                } else if (event.key.keysym.sym == SDLK_BACKSPACE) {
-                    window.pressBackspace();
-                }
-                break;
-            default:
-                break;
+void SdlFrontEnd::waitForWork()
+{
+    Session& s = *session_;
+    double wait = 1;
+    if (auto next = s.queue->secondsUntilNextTask()) {
+        wait = std::min(wait, *next);
+    }
+    if (s.frames->needsFrame(*s.main.window)) {
+        wait = std::min(wait, s.pacer->secondsUntilFrame(s.queue->now()));
+    }
+    // The event stays queued for the next turn.
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(wait * 1000)));
+}
+
+void SdlFrontEnd::handleEvents()
+{
+    Session& s = *session_;
+    ui::Window& window = *s.main.window;
+    auto toPoints = [&s](int x, int y) { return graphics::Point{x / s.scale, y / s.scale}; };
+    SDL_Event event;
+    while (SDL_PollEvent(&event) == 1) {
+        switch (event.type) {
+        case SDL_QUIT:
+            s.running = false;
+            break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                s.lostFocus = true;
+            } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && s.lostFocus) {
+                s.lostFocus = false;
+                application_.becomeActive();
+            } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                // What the window system lost of the window comes back from the texture.
+                SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);
+                SDL_RenderPresent(s.renderer);
             }
-            have = SDL_PollEvent(&event) == 1;
-        }
-        if (queue.pump() > 0) {
-            changed = true;
-        }
-        if (!running || !changed) {
-            continue;
-        }
-        if (auto presented = present(); !presented) {
-            std::cerr << "wallpapers: " << presented.error().message << '\n';
-            status = 1;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button == SDL_BUTTON_LEFT && !s.pointerDown) {
+                s.pointerDown = true;
+                SDL_CaptureMouse(SDL_TRUE);
+                window.sendTouch(ui::TouchPhase::began, toPoints(event.button.x, event.button.y));
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (s.pointerDown) {
+                window.sendTouch(ui::TouchPhase::moved, toPoints(event.motion.x, event.motion.y));
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_LEFT && s.pointerDown) {
+                s.pointerDown = false;
+                SDL_CaptureMouse(SDL_FALSE);
+                window.sendTouch(ui::TouchPhase::ended, toPoints(event.button.x, event.button.y));
+            }
+            break;
+        case SDL_TEXTINPUT:
+            window.typeText(event.text.text);
+            break;
+        case SDL_KEYDOWN:
+            if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) {
+                window.pressReturn();
+            } else if (event.key.keysym.sym == SDLK_BACKSPACE) {
+                window.pressBackspace();
+            }
+            break;
+        default:
             break;
         }
-        if (firstFrame) {
-            firstFrame = false;
-            if (options_.screenshot) {
-                if (auto written = renderer.writePNG(window, *options_.screenshot); !written) {
-                    std::cerr << "wallpapers: " << written.error().message << '\n';
-                    status = 1;
-                    break;
-                }
-                foundation::Console::print("screenshot: " + options_.screenshot->string());
-            }
-            if (options_.quitAfterFirstFrame) {
-                break;
-            }
-        }
     }
-    queue.setWakeHandler(nullptr);
-    SDL_StopTextInput();
-    return status;
+}
+
+void SdlFrontEnd::present()
+{
+    Session& s = *session_;
+    ui::Window& window = *s.main.window;
+    auto frame = s.frames->render(window);
+    s.pacer->frameDrawn(s.queue->now());
+    if (!frame) {
+        std::cerr << "wallpapers: " << frame.error().message << '\n';
+        s.status = 1;
+        s.running = false;
+        return;
+    }
+    const auto& damage = s.frames->lastDamage();
+    for (const auto& rect : damage.rects()) {
+        const SDL_Rect area{rect.x, rect.y, rect.width, rect.height};
+        SDL_UpdateTexture(s.texture, &area, (*frame)->row(rect.y) + rect.x, (*frame)->stride());
+    }
+    if (!damage.isEmpty()) {
+        SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);
+        SDL_RenderPresent(s.renderer);
+        ++s.framesDrawn;
+        s.lastUpload = damage;
+    }
+    if (s.firstFrameDrawn) {
+        return;
+    }
+    s.firstFrameDrawn = true;
+    if (options_.screenshot) {
+        if (auto written = s.frames->writePNG(window, *options_.screenshot); !written) {
+            std::cerr << "wallpapers: " << written.error().message << '\n';
+            s.status = 1;
+            s.running = false;
+            return;
+        }
+        foundation::Console::print("screenshot: " + options_.screenshot->string());
+    }
+    if (options_.quitAfterFirstFrame) {
+        s.running = false;
+    }
+}
+
+ui::Window& SdlFrontEnd::window()
+{
+    return *session_->main.window;
+}
+
+double SdlFrontEnd::scale() const
+{
+    return session_->scale;
+}
+
+double SdlFrontEnd::refreshSeconds() const
+{
+    return session_->pacer->refreshSeconds();
+}
+
+int SdlFrontEnd::framesDrawn() const
+{
+    return session_->framesDrawn;
+}
+
+const graphics::Region& SdlFrontEnd::lastUpload() const
+{
+    return session_->lastUpload;
 }
 
 } // namespace shell

@@ -1,23 +1,32 @@
 #pragma once
 
+#include "platform/foundation/Result.h"
+#include "platform/graphics/Region.h"
 #include "platform/shell/ShellOptions.h"
+
+#include <memory>
 
 namespace ui {
 class Application;
-}
+class Window;
+} // namespace ui
 
 namespace shell {
 
 /*
- * The desktop window. The application's window keeps the profile's size in points; the SDL window
- * shows it at a pixel scale that fits the display (at most the profile's own scale). Each frame draws
- * the whole window with the values on screen into a Cairo frame buffer at that scale and uploads it
- * to one streaming texture.
+ * The desktop window. The application's window keeps the profile's size in points; the SDL window shows
+ * it at a pixel scale that fits the display (at most the profile's own scale, or the one asked for).
  *
- * The loop sleeps in SDL_WaitEventTimeout until the next main-queue deadline (animations tick through
- * the queue, so they wake it frame by frame); work posted from other threads wakes it through an SDL
- * user event pushed by the queue's wake handler. A frame is drawn only after an event or after tasks
- * ran, so an idle window costs no processor time.
+ * 1. `open` starts SDL, makes the window and one streaming texture, then launch and activation.
+ * 2. Each `turn` reads all pending input, runs what the main queue has due, and draws a frame when the
+ *    FramePacer lets it: the compositor redraws what changed, and only those rectangles are uploaded to
+ *    the texture.
+ * 3. Between turns the loop sleeps until input comes, work is posted (other threads wake it through an
+ *    SDL user event that the queue's wake handler pushes), a timer falls due or a waiting frame may be
+ *    drawn. An idle window costs no processor time.
+ *
+ * `run` is all of it until the window closes. Tests and benchmarks drive `open` and `turn` themselves
+ * (SDL's "dummy" video driver needs no display), on a main queue with a virtual clock if they like.
  *
  * The left mouse button is one finger: press, drag and release become touch phases, from which the
  * window's recognizers make taps and pans. Typed text, Return and Backspace go to the first responder.
@@ -26,11 +35,35 @@ namespace shell {
 class SdlFrontEnd {
 public:
     SdlFrontEnd(ui::Application& application, ShellOptions options);
+    ~SdlFrontEnd();
+    SdlFrontEnd(const SdlFrontEnd&) = delete;
+    SdlFrontEnd& operator=(const SdlFrontEnd&) = delete;
+
+    // The exit status.
     int run();
 
+    foundation::Status open();
+    // False once the window has closed, or after the first frame when that was all that was asked for.
+    bool turn();
+    // Sleeps until the next turn has something to do.
+    void waitForWork();
+
+    // After open.
+    ui::Window& window();
+    double scale() const;
+    double refreshSeconds() const;
+    int framesDrawn() const;
+    // What the last frame uploaded to the texture, in pixels.
+    const graphics::Region& lastUpload() const;
+
 private:
+    struct Session;
+    void handleEvents();
+    void present();
+
     ui::Application& application_;
     ShellOptions options_;
+    std::unique_ptr<Session> session_;
 };
 
 } // namespace shell

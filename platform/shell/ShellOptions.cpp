@@ -1,5 +1,6 @@
 #include "platform/shell/ShellOptions.h"
 
+#include <cstdlib>
 #include <string_view>
 
 namespace shell {
@@ -7,7 +8,7 @@ namespace shell {
 const char* ShellOptions::usage()
 {
     return "usage: wallpapers [--tablet] [--headless [--script FILE]] [--screenshot FILE] "
-           "[--quit-after-first-frame]";
+           "[--quit-after-first-frame] [--scale PIXELS_PER_POINT]";
 }
 
 foundation::Result<ShellOptions> ShellOptions::parse(int argc, char* argv[])
@@ -24,6 +25,15 @@ foundation::Result<ShellOptions> ShellOptions::parse(int argc, char* argv[])
             options.profile = ui::ScreenProfile::phone();
         } else if (argument == "--quit-after-first-frame") {
             options.quitAfterFirstFrame = true;
+        } else if (argument == "--scale") {
+            // Enough for any display, and little enough that a frame stays within a bitmap's limits.
+            char* end = nullptr;
+            const double scale = hasValue ? std::strtod(argv[i + 1], &end) : 0;
+            if (!hasValue || end == argv[i + 1] || *end != '\0' || !(scale >= 0.25 && scale <= 4)) {
+                return foundation::Result<ShellOptions>::failure("--scale needs a number from 0.25 to 4");
+            }
+            options.windowScale = scale;
+            ++i;
         } else if (argument == "--script" || argument == "--screenshot") {
             if (!hasValue) {
                 return foundation::Result<ShellOptions>::failure(std::string(argument) + " needs a file");

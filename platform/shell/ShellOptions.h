@@ -18,6 +18,9 @@ struct ShellOptions {
     std::optional<std::filesystem::path> screenshot;
     // Window front end: quit once the first frame is on screen (and written, with --screenshot).
     bool quitAfterFirstFrame = false;
+    // Window front end: pixels per point; by default the largest that fits the display, at most the
+    // profile's own.
+    std::optional<double> windowScale;
 
     // Fails with a message naming the argument it does not understand.
     static foundation::Result<ShellOptions> parse(int argc, char* argv[]);

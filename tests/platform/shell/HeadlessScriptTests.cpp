@@ -80,21 +80,29 @@ TEST(ShellOptionsTests, readsTheCommandLine)
     EXPECT_EQ(options->script, std::filesystem::path("run.txt"));
     EXPECT_TRUE(options->profile.isTablet);
 
+    char scale[] = "--scale", two[] = "2.5";
+    char* scaled[] = {program, scale, two, nullptr};
+    auto window = shell::ShellOptions::parse(3, scaled);
+    ASSERT_TRUE(window) << window.error().message;
+    EXPECT_EQ(window->windowScale, 2.5);
+
     char* plain[] = {program, nullptr};
     auto defaults = shell::ShellOptions::parse(1, plain);
     ASSERT_TRUE(defaults);
     EXPECT_FALSE(defaults->headless);
+    EXPECT_FALSE(defaults->windowScale);
     EXPECT_EQ(defaults->profile.size.width, 390);
     EXPECT_EQ(defaults->profile.size.height, 844);
 }
 
 TEST(ShellOptionsTests, refusesWhatItDoesNotUnderstand)
 {
-    char program[] = "wallpapers", unknown[] = "--fast", script[] = "--script", file[] = "run.txt";
+    char program[] = "wallpapers", unknown[] = "--fast", script[] = "--script", file[] = "run.txt",
+         scale[] = "--scale", zero[] = "0", huge[] = "40", word[] = "big";
     const std::vector<std::vector<char*>> cases = {
-        {program, unknown},
-        {program, script},
-        {program, script, file}, // a script needs the headless front end
+        {program, unknown}, {program, script},      {program, script, file}, // a script needs the headless
+                                                                             // front end
+        {program, scale},   {program, scale, zero}, {program, scale, huge},  {program, scale, word},
     };
     for (auto argv : cases) {
         const int argc = static_cast<int>(argv.size());

@@ -1,0 +1,190 @@
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Console.h"
+#include "platform/foundation/File.h"
+#include "platform/shell/FramePacer.h"
+#include "platform/shell/SdlFrontEnd.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/InterfaceLoader.h"
+#include "platform/ui/PlatformClasses.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "tests/support/TestSupport.h"
+
+#include <SDL.h>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(FramePacer, DrawsWhatChangedAtMostOncePerRefreshAndNotWhileWorkIsDue)
+{
+    struct Case {
+        std::string what;
+        std::optional<double> lastFrame;
+        double now;
+        bool changed;
+        bool workDue;
+        bool draws;
+        double wait;
+    };
+    const double refresh = 1.0 / 60;
+    const std::vector<Case> cases{
+        {"the first frame", std::nullopt, 5, true, false, true, 0},
+        {"nothing changed", 1, 2, false, false, false, 0},
+        {"changed a refresh later", 1, 1 + refresh, true, false, true, 0},
+        {"changed too soon", 1, 1 + refresh / 4, true, false, false, refresh * 3 / 4},
+        {"work still due", 1, 2, true, true, false, 0},
+    };
+    for (const auto& c : cases) {
+        shell::FramePacer pacer(refresh);
+        if (c.lastFrame) {
+            pacer.frameDrawn(*c.lastFrame);
+        }
+        EXPECT_EQ(pacer.shouldDraw(c.now, c.changed, c.workDue), c.draws) << c.what;
+        EXPECT_NEAR(pacer.secondsUntilFrame(c.now), c.wait, 1e-9) << c.what;
+    }
+}
+
+// A screen with a box that a tap on the button turns red.
+class BoxScreen : public ui::ViewController {
+public:
+    void paint()
+    {
+        foundation::Console::print("tapped");
+        if (auto box = view()->viewWithIdentifier("box")) {
+            box->setBackgroundColor(graphics::Color::rgb(1, 0, 0));
+        }
+    }
+};
+
+constexpr const char* storyboard = R"({
+  "initialScene": "box",
+  "scenes": [
+    { "name": "box", "class": "BoxScreen",
+      "view": { "class": "View", "properties": { "backgroundColor": "white" },
+        "subviews": [
+          { "class": "View", "properties": { "identifier": "box", "frame": [20, 100, 40, 30],
+                                             "backgroundColor": "black" } },
+          { "class": "Button",
+            "properties": { "identifier": "paint", "title": "Paint", "frame": [20, 300, 200, 44] },
+            "actions": { "touchUpInside": "paint" } } ] } } ]
+})";
+
+// The window front end on SDL's display-less driver, driven turn by turn on a virtual clock.
+class WindowFrontEndTests : public testing::Test {
+protected:
+    WindowFrontEndTests()
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        auto registry = std::make_shared<ui::ClassRegistry>();
+        ui::registerPlatformClasses(*registry);
+        registry->addController<BoxScreen>("BoxScreen").action("paint", &BoxScreen::paint);
+        previousLoader_ =
+            ui::InterfaceLoader::setCurrent(std::make_shared<ui::InterfaceLoader>(registry, folder_.path()));
+        previousBundle_ = foundation::Bundle::setMain(std::make_shared<foundation::Bundle>(folder_.path()));
+        EXPECT_TRUE(
+            foundation::File::writeAtomically(folder_ / "Info.json", R"({ "UIMainStoryboardFile": "Box" })"));
+        EXPECT_TRUE(foundation::File::writeAtomically(folder_ / "Box.json", storyboard));
+        shell::ShellOptions options;
+        options.windowScale = 1;
+        frontEnd_ = std::make_unique<shell::SdlFrontEnd>(application_, options);
+    }
+    ~WindowFrontEndTests() override
+    {
+        frontEnd_.reset();
+        foundation::Bundle::setMain(previousBundle_);
+        ui::InterfaceLoader::setCurrent(previousLoader_);
+        unsetenv("SDL_VIDEODRIVER");
+    }
+
+    std::shared_ptr<ui::View> box() { return frontEnd_->window().viewWithIdentifier("box"); }
+
+    void click(const std::string& identifier)
+    {
+        auto target = frontEnd_->window().viewWithIdentifier(identifier);
+        const auto rect = target->convertRectToView(target->bounds(), nullptr);
+        for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            SDL_Event event{};
+            event.type = type;
+            event.button.button = SDL_BUTTON_LEFT;
+            event.button.x = int(rect.midX());
+            event.button.y = int(rect.midY());
+            SDL_PushEvent(&event);
+        }
+    }
+
+    testsupport::VirtualMainQueue main_;
+    testsupport::TemporaryDirectory folder_;
+    foundation::Console::Capture console_;
+    ui::Application application_;
+    std::shared_ptr<ui::InterfaceLoader> previousLoader_;
+    std::shared_ptr<foundation::Bundle> previousBundle_;
+    std::unique_ptr<shell::SdlFrontEnd> frontEnd_;
+};
+
+TEST_F(WindowFrontEndTests, AnAnimationDrawsAtMostOneFramePerRefresh)
+{
+    ASSERT_TRUE(frontEnd_->open()) << SDL_GetError();
+    ASSERT_TRUE(frontEnd_->turn());
+    ASSERT_EQ(frontEnd_->framesDrawn(), 1);
+    auto moving = box();
+    ui::View::animate(1.0, [moving] { moving->setFrame({200, 100, 40, 30}); });
+    // Turns four times as often as the display refreshes, for half a second.
+    const double refresh = frontEnd_->refreshSeconds();
+    const int turns = int(0.5 / (refresh / 4));
+    for (int i = 0; i < turns; ++i) {
+        main_.clock().advance(refresh / 4);
+        ASSERT_TRUE(frontEnd_->turn());
+    }
+    const int frames = frontEnd_->framesDrawn() - 1;
+    EXPECT_LE(frames, int(0.5 / refresh) + 1);
+    EXPECT_GE(frames, int(0.5 / refresh) / 2);
+}
+
+TEST_F(WindowFrontEndTests, NoFrameWhileMoreWorkIsDueAndInputIsReadEveryTurn)
+{
+    ASSERT_TRUE(frontEnd_->open()) << SDL_GetError();
+    ASSERT_TRUE(frontEnd_->turn());
+    const int first = frontEnd_->framesDrawn();
+    // Each step changes the screen and leaves the next one due at once.
+    int steps = 0;
+    std::function<void()> step = [&] {
+        box()->setAlpha(1 - steps * 0.1);
+        if (++steps < 5) {
+            dispatch::MainQueue::current().async(step);
+        }
+    };
+    dispatch::MainQueue::current().async(step);
+    click("paint");
+    main_.clock().advance(1);
+    ASSERT_TRUE(frontEnd_->turn());
+    EXPECT_TRUE(console_.contains("tapped")) << "the click waits for no frame";
+    while (steps < 5) {
+        EXPECT_EQ(frontEnd_->framesDrawn(), first) << "drawn with work due, after step " << steps;
+        ASSERT_TRUE(frontEnd_->turn());
+    }
+    ASSERT_TRUE(frontEnd_->turn());
+    EXPECT_EQ(frontEnd_->framesDrawn(), first + 1);
+}
+
+TEST_F(WindowFrontEndTests, OnlyWhatChangedIsUploadedAndNothingWhenNothingChanged)
+{
+    ASSERT_TRUE(frontEnd_->open()) << SDL_GetError();
+    ASSERT_TRUE(frontEnd_->turn());
+    const auto whole = frontEnd_->lastUpload().bounds();
+    EXPECT_EQ(whole, (graphics::PixelRect{0, 0, 390, 844}));
+
+    main_.clock().advance(1);
+    ASSERT_TRUE(frontEnd_->turn());
+    EXPECT_EQ(frontEnd_->framesDrawn(), 1) << "nothing changed";
+
+    box()->setBackgroundColor(graphics::Color::rgb(0, 0, 1));
+    ASSERT_TRUE(frontEnd_->turn());
+    EXPECT_EQ(frontEnd_->framesDrawn(), 2);
+    EXPECT_EQ(frontEnd_->lastUpload().bounds(), (graphics::PixelRect{20, 100, 40, 30}));
+}
+
+} // namespace
