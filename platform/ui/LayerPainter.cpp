@@ -2,6 +2,7 @@
 
 #include "platform/graphics/Dissolve.h"
 #include "platform/graphics/Region.h"
+#include "platform/graphics/ShiftedImage.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/LayerRecord.h"
 #include "platform/ui/LayerTree.h"
@@ -33,6 +34,13 @@ bool isWhole(double v)
 bool isCurl(AnimationOptions kind)
 {
     return kind == transitionCurlUp || kind == transitionCurlDown;
+}
+
+// The 8 bits of a paint's alpha that Cairo composites with: it keeps colours in 16 bits, and the
+// compositing takes the upper byte.
+std::uint32_t maskAlpha(double alpha)
+{
+    return std::uint32_t(std::clamp(alpha, 0.0, 1.0) * 65535.0) >> 8;
 }
 
 // Where the current user space's origin lies on the device, exactly as the drawing context maps it.
@@ -79,36 +87,129 @@ void LayerPainter::clipToDevice(PixelRect rect)
 
 bool LayerPainter::shows(PixelRect rect, int order) const
 {
-    const PixelRect area = rect.intersection(damage_);
+    const PixelRect area = rect.intersection(clip_);
     return !area.isEmpty() && !tree_.visible(area, order).isEmpty();
 }
 
 void LayerPainter::paint(PixelRect damage)
 {
-    damage_ = damage.intersection(tree_.frame());
-    if (damage_.isEmpty()) {
+    clip_ = damage.intersection(tree_.frame());
+    if (clip_.isEmpty()) {
         return;
     }
     GraphicsContext& g = *context_;
     GraphicsContext::SavedState saved(g);
-    clipToDevice(damage_);
-    if (const auto under = tree_.visible(damage_, -1); !under.isEmpty()) {
-        g.setFillColor(backdrop_);
-        g.fillRect(toUser(under.bounds()));
+    clipToDevice(clip_);
+    if (const auto under = tree_.visible(clip_, -1); !under.isEmpty()) {
+        if (backdrop_.alpha >= 1) {
+            deferFill(backdrop_, under.bounds());
+        } else {
+            g.setFillColor(backdrop_);
+            g.fillRect(toUser(under.bounds()));
+        }
     }
     if (const Layer* root = tree_.root()) {
         paintLayer(*root, 1);
     }
+    touch(clip_);
+}
+
+void LayerPainter::deferFill(graphics::Color color, PixelRect rect)
+{
+    rect = rect.intersection(clip_);
+    if (rect.isEmpty()) {
+        return;
+    }
+    // What this fill covers of earlier ones will never show.
+    consume(rect);
+    auto probe = graphics::Bitmap::create(1, 1).value();
+    cairo_t* cr = cairo_create(probe->surface());
+    cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(probe->surface());
+    pending_.push_back({color, probe->pixel(0, 0), graphics::Region(rect)});
+}
+
+void LayerPainter::touch(PixelRect rect)
+{
+    // Within a transparency layer paints go to the layer, whose area was touched when it began.
+    if (groupDepth_ > 0) {
+        return;
+    }
+    for (auto it = pending_.begin(); it != pending_.end();) {
+        if (it->region.intersects(rect)) {
+            paintFill(*it);
+            it = pending_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void LayerPainter::paintFill(const PendingFill& fill)
+{
+    cairo_t* cr = context_->cairo();
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_reset_clip(cr);
+    for (const auto& rect : fill.region.rects()) {
+        cairo_rectangle(cr, rect.x, rect.y, rect.width, rect.height);
+    }
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_set_source_rgba(cr, fill.color.red, fill.color.green, fill.color.blue, fill.color.alpha);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+std::optional<std::uint32_t> LayerPainter::pendingColor(PixelRect rect) const
+{
+    for (const auto& fill : pending_) {
+        graphics::Region outside(rect);
+        for (const auto& part : fill.region.rects()) {
+            outside.subtract(part);
+        }
+        if (outside.isEmpty()) {
+            return fill.pixel;
+        }
+    }
+    return std::nullopt;
+}
+
+void LayerPainter::consume(PixelRect rect)
+{
+    for (auto it = pending_.begin(); it != pending_.end();) {
+        // A region too cut up to subtract from exactly is painted instead, before what covers it.
+        if (it->region.intersects(rect) &&
+            it->region.rects().size() + 4 > graphics::Region::maximumFragments) {
+            paintFill(*it);
+            it = pending_.erase(it);
+            continue;
+        }
+        it->region.subtract(rect);
+        it = it->region.isEmpty() ? pending_.erase(it) : it + 1;
+    }
+}
+
+std::optional<PixelRect> LayerPainter::deferrableBackground(const Layer& layer, double alpha) const
+{
+    // A curl clips the view's own content to the part already uncovered.
+    if (groupDepth_ > 0 || alpha < 1 || !layer.background || layer.background->alpha < 1 ||
+        layer.cornerRadius > 0 || layer.roundedClipAbove || layer.transition) {
+        return std::nullopt;
+    }
+    const PixelRect region = layer.localRect.intersection(clip_);
+    // Only whole pixels, which the fill covers as it is, whatever lay there.
+    if (!PixelRect::inside(layer.deviceRect).contains(region) || !uncutPixels(layer).contains(region)) {
+        return std::nullopt;
+    }
+    return region;
 }
 
 void LayerPainter::paintLayer(const Layer& layer, double alpha)
 {
-    const PixelRect area = layer.subtreeRect.intersection(damage_);
-    if (area.isEmpty()) {
-        return;
-    }
-    const auto shown = tree_.visible(area, layer.lastOrder);
-    if (shown.isEmpty()) {
+    const PixelRect area = layer.subtreeRect.intersection(clip_);
+    if (area.isEmpty() || tree_.visible(area, layer.lastOrder).isEmpty()) {
         return;
     }
     GraphicsContext& g = *context_;
@@ -120,19 +221,64 @@ void LayerPainter::paintLayer(const Layer& layer, double alpha)
         paintContents(layer, alpha, false);
         return;
     }
-    const bool withoutBackground = backgroundMatchesBeneath(layer);
-    // A clip above that cuts the view at a fraction of a pixel fades its edge twice on the way through a
-    // transparency layer (drawing into it, then compositing it); painted straight it would fade once.
-    if (paintsApart(layer, withoutBackground) && clipsCutting(layer, area).empty()) {
-        paintContents(layer, alpha * layer.alpha, withoutBackground);
-        return;
+    // Straight, with the alpha in each paint, where that gives what a transparency layer gives: away
+    // from where a clip above cuts a pixel (a layer fades such a pixel twice, drawn in and composited
+    // through the clip), and, to leave out a background that matches what lies beneath, where the
+    // background covers whole pixels. The rest goes through transparency layers as small as it is.
+    PixelRect straight = area.intersection(uncutPixels(layer));
+    const PixelRect covered = straight.intersection(PixelRect::inside(layer.deviceRect));
+    bool withoutBackground = false;
+    if (backgroundMatchesBeneath(layer, covered)) {
+        straight = covered;
+        withoutBackground = true;
     }
-    clipToDevice(shown.bounds());
-    g.beginTransparencyLayer(alpha * layer.alpha);
-    ++groupDepth_;
-    paintContents(layer, 1, withoutBackground);
-    --groupDepth_;
-    g.endTransparencyLayer();
+    if (!straight.isEmpty() && !paintsApart(layer, withoutBackground, straight)) {
+        straight = {};
+    }
+    if (!straight.isEmpty()) {
+        inPass(straight, [&] { paintContents(layer, alpha * layer.alpha, withoutBackground); });
+    }
+    graphics::Region rest(area);
+    rest.subtract(straight);
+    for (const auto& rect : rest.rects()) {
+        inPass(rect, [&] {
+            const auto shown = tree_.visible(rect, layer.lastOrder);
+            if (shown.isEmpty()) {
+                return;
+            }
+            const bool dropBackground = backgroundMatchesBeneath(layer, rect);
+            touch(shown.bounds());
+            clipToDevice(shown.bounds());
+            g.beginTransparencyLayer(alpha * layer.alpha);
+            ++groupDepth_;
+            paintContents(layer, 1, dropBackground);
+            --groupDepth_;
+            g.endTransparencyLayer();
+        });
+    }
+}
+
+template <typename Paint> void LayerPainter::inPass(PixelRect rect, Paint&& paint)
+{
+    const PixelRect outer = clip_;
+    clip_ = rect.intersection(outer);
+    if (!clip_.isEmpty()) {
+        GraphicsContext::SavedState saved(*context_);
+        clipToDevice(clip_);
+        paint();
+    }
+    clip_ = outer;
+}
+
+PixelRect LayerPainter::uncutPixels(const Layer& layer) const
+{
+    const double s = context_->pixelsPerPoint();
+    PixelRect uncut = tree_.frame();
+    for (const auto& shape : layer.state.clips) {
+        const double inset = shape.radius * s;
+        uncut = uncut.intersection(PixelRect::inside(shape.deviceRect(s).insetBy(inset, inset)));
+    }
+    return uncut;
 }
 
 void LayerPainter::paintContents(const Layer& layer, double alpha, bool withoutBackground)
@@ -140,9 +286,11 @@ void LayerPainter::paintContents(const Layer& layer, double alpha, bool withoutB
     GraphicsContext& g = *context_;
     const graphics::Rect local = localRect(layer);
     if (layer.hasShadow && shows(layer.shadowRect, layer.order - 1)) {
+        touch(layer.shadowRect);
         ViewPainter::paintShadow(*layer.view, g, local);
     }
     if (layer.transition) {
+        touch(layer.contentRect);
         if (isCurl(layer.transition->kind)) {
             paintCurl(layer, alpha);
         } else {
@@ -181,6 +329,7 @@ void LayerPainter::paintBody(const Layer& layer, double alpha, bool withoutBackg
         }
     }
     if (layer.hasBorder && shows(layer.borderRect, layer.lastOrder)) {
+        touch(layer.borderRect);
         ViewPainter::paintBorder(*layer.view, g, local, alpha);
     }
 }
@@ -194,21 +343,28 @@ void LayerPainter::paintOwnContent(const Layer& layer, double alpha)
     case LayerContent::none:
         return;
     case LayerContent::solid:
-        ViewPainter::paintBackground(view, g, local, alpha);
+        if (auto region = deferrableBackground(layer, alpha)) {
+            deferFill(*layer.background, *region);
+        } else {
+            touch(layer.contentRect);
+            ViewPainter::paintBackground(view, g, local, alpha);
+        }
         return;
     case LayerContent::image: {
         GraphicsContext::SavedState saved(g);
         const auto bounds = view.bounds();
         g.translate(-bounds.minX(), -bounds.minY());
-        static_cast<const ImageView&>(view).drawImage(g, alpha);
+        paintImage(layer, alpha);
         return;
     }
     case LayerContent::cached:
+        touch(layer.contentRect);
         if (compositeStore(layer, alpha)) {
             return;
         }
         break; // no backing store could be made: drawn as it is below
     case LayerContent::direct:
+        touch(layer.contentRect);
         break;
     }
     // Straight into the frame; such content overlaps itself, so `alpha` is 1 here (see paintsApart).
@@ -242,6 +398,110 @@ std::vector<ClipShape> LayerPainter::clipsCutting(const Layer& layer, PixelRect 
         }
     }
     return cutting;
+}
+
+void LayerPainter::paintImage(const Layer& layer, double alpha)
+{
+    GraphicsContext& g = *context_;
+    const auto& imageView = static_cast<const ImageView&>(*layer.view);
+    if (maskAlpha(alpha) == 0) {
+        return; // composited with nothing of it
+    }
+    const PixelRect sampled = sampleShiftedImage(layer, alpha);
+    if (sampled.isEmpty()) {
+        touch(layer.contentRect);
+        imageView.drawImage(g, alpha);
+        return;
+    }
+    graphics::Region rest(layer.contentRect.intersection(clip_));
+    rest.subtract(sampled);
+    for (const auto& rect : rest.rects()) {
+        touch(rect);
+        inPass(rect, [&] { imageView.drawImage(g, alpha); });
+    }
+}
+
+PixelRect LayerPainter::sampleShiftedImage(const Layer& layer, double alpha)
+{
+    const auto& image = static_cast<const ImageView&>(*layer.view).image();
+    const auto& placed = layer.record->drawingBounds;
+    if (groupDepth_ > 0 || layer.transition || !image || !image->hasBitmap() || !placed ||
+        image->renderingMode() == graphics::RenderingMode::alwaysTemplate ||
+        (layer.clips && layer.cornerRadius > 0)) {
+        return {};
+    }
+    GraphicsContext& g = *context_;
+    const double s = g.pixelsPerPoint();
+    const int w = image->pixelWidth();
+    const int h = image->pixelHeight();
+    if (std::abs(placed->width() * s - w) > 1e-9 || std::abs(placed->height() * s - h) > 1e-9) {
+        return {}; // scaled: Cairo's filtering is what it takes
+    }
+    const graphics::Point origin = deviceOrigin(g);
+    const graphics::Rect device{origin.x + s * placed->minX(), origin.y + s * placed->minY(), double(w),
+                                double(h)};
+    // Pixel x samples the image at x - device.x, in 16.16 fixed point as Cairo hands it on: between the
+    // columns on either side, weighted by the fraction.
+    const auto shift = [](double offset) { return std::int64_t(std::llround(-offset * 65536)); };
+    const std::int64_t shiftX = shift(device.minX());
+    const std::int64_t shiftY = shift(device.minY());
+    const auto firstTap = [](int pixel, std::int64_t by) {
+        return int(((std::int64_t(pixel) << 16) + by) >> 16);
+    };
+    const auto weight = [](std::int64_t by) { return std::uint32_t(by >> 9) & 0x7f; };
+
+    PixelRect region = PixelRect::inside(device).intersection(clip_).intersection(uncutPixels(layer));
+    region = region.intersection(layer.clipRect).intersection(tree_.frame());
+    if (layer.clips) {
+        region = region.intersection(PixelRect::inside(layer.deviceRect));
+    }
+    // Only where both neighbours lie in the image; the rim is Cairo's.
+    auto taps = [&](int from, int count, std::int64_t by, int size) {
+        int first = from;
+        int last = from + count - 1;
+        while (first <= last && firstTap(first, by) < 0) {
+            ++first;
+        }
+        while (last >= first && firstTap(last, by) + 1 > size - 1) {
+            --last;
+        }
+        return std::pair{first, last - first + 1};
+    };
+    const auto [x0, columns] = taps(region.x, region.width, shiftX, w);
+    const auto [y0, rows] = taps(region.y, region.height, shiftY, h);
+    if (columns <= 0 || rows <= 0) {
+        return {};
+    }
+    region = {x0, y0, columns, rows};
+    const auto& frame = g.target();
+    const auto& pixels = *image->bitmap();
+    const std::uint32_t weightX = weight(shiftX);
+    const std::uint32_t weightY = weight(shiftY);
+    const std::uint32_t alpha8 = maskAlpha(alpha);
+    // What lies beneath matters only when some of it shows through; a pending fill tells its colour.
+    const bool covers = image->isOpaque() && alpha8 >= 255;
+    const auto under = covers || !image->isOpaque() ? std::nullopt : pendingColor(region);
+    if (weightX == 0 && weightY == 0 && !under) {
+        return {}; // on whole pixels Cairo copies the image as fast as anything, reading what is beneath
+    }
+    if (!covers && !under) {
+        touch(region);
+    }
+    cairo_surface_flush(frame->surface());
+    const int u = firstTap(x0, shiftX);
+    for (int y = y0; y < y0 + rows; ++y) {
+        const int v = firstTap(y, shiftY);
+        if (under) {
+            graphics::shiftedRowOnto(frame->row(y) + x0, pixels.row(v) + u, pixels.row(v + 1) + u, columns,
+                                     weightX, weightY, alpha8, *under);
+        } else {
+            graphics::shiftedRowOver(frame->row(y) + x0, pixels.row(v) + u, pixels.row(v + 1) + u, columns,
+                                     weightX, weightY, alpha8, image->isOpaque());
+        }
+    }
+    consume(region);
+    cairo_surface_mark_dirty_rectangle(frame->surface(), region.x, region.y, region.width, region.height);
+    return region;
 }
 
 bool LayerPainter::compositeStore(const Layer& layer, double alpha)
@@ -319,7 +579,7 @@ bool LayerPainter::compositeStore(const Layer& layer, double alpha)
     cairo_identity_matrix(cr);
     if (!record.storeKey.clips.empty()) {
         // The store holds those clips already; only whole pixels are left to clip to.
-        const PixelRect bound = damage_.intersection(layer.clipRect);
+        const PixelRect bound = clip_.intersection(layer.clipRect);
         cairo_reset_clip(cr);
         cairo_rectangle(cr, bound.x, bound.y, bound.width, bound.height);
         cairo_clip(cr);
@@ -391,13 +651,13 @@ void LayerPainter::paintDissolve(const Layer& layer, double alpha)
         // Straight into the frame: the pixels the image below would paint, without the image.
         const int x0 = int(std::lround(origin.x));
         const int y0 = int(std::lround(origin.y));
-        const PixelRect target = PixelRect{x0, y0, w, h}.intersection(damage_).intersection(layer.clipRect);
+        const PixelRect target = PixelRect{x0, y0, w, h}.intersection(clip_).intersection(layer.clipRect);
         if (target.isEmpty()) {
             return;
         }
         const auto& frame = g.target();
         cairo_surface_flush(frame->surface());
-        const auto alpha8 = static_cast<std::uint32_t>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255));
+        const std::uint32_t alpha8 = maskAlpha(alpha);
         for (int y = target.y; y < target.maxY(); ++y) {
             const int u = target.x - x0;
             graphics::dissolveRowOver(frame->row(y) + target.x,
@@ -419,12 +679,12 @@ void LayerPainter::paintDissolve(const Layer& layer, double alpha)
                        graphics::ContentMode::scaleToFill, std::nullopt, alpha);
 }
 
-bool LayerPainter::paintsApart(const Layer& layer, bool withoutBackground) const
+bool LayerPainter::paintsApart(const Layer& layer, bool withoutBackground, PixelRect within) const
 {
     std::vector<PixelRect> paints;
     bool apart = true;
     auto add = [&](PixelRect rect) {
-        rect = rect.intersection(damage_);
+        rect = rect.intersection(within);
         if (rect.isEmpty()) {
             return;
         }
@@ -437,7 +697,7 @@ bool LayerPainter::paintsApart(const Layer& layer, bool withoutBackground) const
         apart = apart && paints.size() <= maximumPaintsApart;
     };
     auto overlapsItself = [&](PixelRect rect) {
-        if (rect.intersects(damage_)) {
+        if (rect.intersects(within)) {
             apart = false;
         }
     };
@@ -487,14 +747,14 @@ bool LayerPainter::paintsApart(const Layer& layer, bool withoutBackground) const
     return apart;
 }
 
-bool LayerPainter::backgroundMatchesBeneath(const Layer& layer) const
+bool LayerPainter::backgroundMatchesBeneath(const Layer& layer, PixelRect area) const
 {
     if (layer.state.content != LayerContent::solid || !layer.background || layer.background->alpha < 1 ||
         layer.cornerRadius > 0 || layer.hasShadow || layer.roundedClipAbove || groupDepth_ > 0) {
         return false;
     }
-    const PixelRect area = layer.subtreeRect.intersection(damage_);
-    if (!PixelRect::inside(layer.deviceRect).contains(area)) {
+    area = area.intersection(layer.subtreeRect);
+    if (area.isEmpty() || !PixelRect::inside(layer.deviceRect).contains(area)) {
         return false;
     }
     for (const Layer* child = &layer; child->parent; child = child->parent) {

@@ -283,6 +283,42 @@ TEST(Compositor, FramesMatchAFullRedraw)
                   }},
              };
          }},
+        {"a picture shown pixel for pixel, moved by fractions of a pixel while it fades",
+         [](Window& w) {
+             auto clipper = box({2, 2, 56, 36}, Color::blackColor());
+             clipper->setClipsToBounds(true);
+             auto picture = ImageView::create({-3, 1, 40, 30});
+             picture->setImage(photo(int(40 * scale), int(30 * scale), scale, false));
+             picture->setAlpha(0.6);
+             // Opaque, over nothing but the clipper's black.
+             auto page = ImageView::create({30.5, 20, 20, 10});
+             page->setImage(photo(int(20 * scale), int(10 * scale), scale, true));
+             page->setAlpha(0.3);
+             clipper->addSubview(page);
+             clipper->addSubview(picture);
+             w.addSubview(clipper);
+             return std::vector<Step>{
+                 {"a third of a pixel over", 0,
+                  [picture, page] {
+                      picture->setFrame({-3 + 1 / scale, 1, 40, 30});
+                      page->setFrame({30.5 + 1 / scale, 20, 20, 10});
+                  }},
+                 {"a fraction both ways", 0,
+                  [picture, page] {
+                      picture->setFrame({10.1234, 5.4321, 40, 30});
+                      page->setFrame({33.777, 24.321, 20, 10});
+                  }},
+                 {"at full alpha", 0,
+                  [picture, page] {
+                      picture->setAlpha(1);
+                      page->setAlpha(1);
+                  }},
+                 {"under a clip cut at a fraction", 0,
+                  [clipper] {
+                      clipper->setFrame({2.2, 2.7, 50.5, 30.3});
+                  }},
+             };
+         }},
         {"a spinner, drawn afresh every frame",
          [](Window& w) {
              auto spinner = ActivityIndicator::create(ActivityIndicatorStyle::large);
