@@ -69,6 +69,27 @@ foundation::Result<std::shared_ptr<Bitmap>> Bitmap::create(int width, int height
     return std::make_shared<Bitmap>(Private{}, width, height, stride, data, surface);
 }
 
+foundation::Result<std::shared_ptr<Bitmap>> Bitmap::wrap(std::uint8_t* pixels, int width, int height,
+                                                         int stride)
+{
+    if (auto checked = checkSize(width, height); !checked) {
+        return checked.error();
+    }
+    if (!pixels || stride < width * 4 || stride % 4 != 0) {
+        return foundation::Error{"cannot wrap " + std::to_string(width) + " x " + std::to_string(height) +
+                                 " pixels with rows of " + std::to_string(stride) + " bytes"};
+    }
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(pixels, CAIRO_FORMAT_ARGB32, width, height, stride);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return foundation::Error{"Cairo could not wrap " + std::to_string(width) + " x " +
+                                 std::to_string(height) + " pixels with rows of " + std::to_string(stride) +
+                                 " bytes"};
+    }
+    return std::make_shared<Bitmap>(Private{}, width, height, stride, pixels, surface);
+}
+
 Bitmap::Bitmap(Private, int width, int height, int stride, std::uint8_t* data, cairo_surface_t* surface)
     : width_(width), height_(height), stride_(stride), data_(data), surface_(surface)
 {

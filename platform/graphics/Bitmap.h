@@ -20,6 +20,10 @@ public:
     enum class Fill { clear, opaqueBlack, uninitialized };
 
     static foundation::Result<std::shared_ptr<Bitmap>> create(int width, int height, Fill fill = Fill::clear);
+    // Pixels that someone else owns and keeps for as long as the bitmap lives (a window's surface):
+    // ARGB32 words as above, `stride` bytes from one row to the next.
+    static foundation::Result<std::shared_ptr<Bitmap>> wrap(std::uint8_t* pixels, int width, int height,
+                                                            int stride);
     // Checks a size against the limits without allocating (decoders call it with the header's size).
     static foundation::Status checkSize(int width, int height);
 

@@ -7,6 +7,7 @@
 #include "platform/shell/FrameRenderer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ApplicationMain.h"
+#include "platform/ui/Compositor.h"
 #include "platform/ui/Window.h"
 
 #include <SDL.h>
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 namespace shell {
 
@@ -41,6 +43,14 @@ std::string windowTitle()
     return name && name->is_string() ? name->get<std::string>() : "Wallpapers";
 }
 
+// Cairo's ARGB32 words are SDL's ARGB8888 on any byte order, and XRGB8888 only leaves the alpha unused.
+bool holdsCairoPixels(const SDL_Surface& surface)
+{
+    const auto format = surface.format->format;
+    return (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) &&
+           !SDL_MUSTLOCK(&surface);
+}
+
 foundation::Status sdlFailure(const std::string& what)
 {
     return foundation::Status::failure(what + ": " + SDL_GetError());
@@ -52,12 +62,14 @@ foundation::Status sdlFailure(const std::string& what)
 struct SdlFrontEnd::Session {
     bool sdlStarted = false;
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
     std::shared_ptr<dispatch::MainQueue> queue;
     ui::MainWindow main;
-    std::unique_ptr<FrameRenderer> frames;
+    std::unique_ptr<ui::Compositor> compositor;
     std::unique_ptr<FramePacer> pacer;
+    // The window's surface, drawn into directly when its pixels are Cairo's; else a frame copied into it.
+    SDL_Surface* surface = nullptr;
+    std::shared_ptr<graphics::Bitmap> frame;
+    bool frameIsSurface = false;
     double scale = 1;
     bool running = true;
     bool pointerDown = false;
@@ -72,12 +84,8 @@ struct SdlFrontEnd::Session {
         if (queue) {
             queue->setWakeHandler(nullptr);
         }
-        if (texture) {
-            SDL_DestroyTexture(texture);
-        }
-        if (renderer) {
-            SDL_DestroyRenderer(renderer);
-        }
+        // The frame may stand on the window's own pixels.
+        frame.reset();
         if (window) {
             SDL_StopTextInput();
             SDL_DestroyWindow(window);
@@ -134,19 +142,10 @@ foundation::Status SdlFrontEnd::open()
     if (!s.window) {
         return sdlFailure("cannot open a window");
     }
-    // No vsync: the pacer keeps to the refresh rate without blocking the loop in a present.
-    s.renderer = SDL_CreateRenderer(s.window, -1, 0);
-    if (!s.renderer) {
-        s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (!s.renderer) {
+    // The window's own surface: frames go straight into it, rectangle by rectangle, and the window system
+    // gets only those rectangles. The pacer keeps to the refresh rate without blocking in a present.
+    if (!SDL_GetWindowSurface(s.window)) {
         return sdlFailure("cannot draw into the window");
-    }
-    // Cairo's ARGB32 words are SDL's ARGB8888 on any byte order.
-    s.texture =
-        SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
-    if (!s.texture) {
-        return sdlFailure("cannot make the window's texture");
     }
     SDL_DisplayMode mode{};
     const int rate = SDL_GetWindowDisplayMode(s.window, &mode) == 0 && mode.refresh_rate > 0
@@ -163,7 +162,7 @@ foundation::Status SdlFrontEnd::open()
             SDL_PushEvent(&event);
         });
     }
-    s.frames = std::make_unique<FrameRenderer>(s.scale);
+    s.compositor = std::make_unique<ui::Compositor>(s.scale);
     s.pacer = std::make_unique<FramePacer>(1.0 / rate);
 
     ui::launchAndActivate(application_, s.main);
@@ -181,7 +180,7 @@ bool SdlFrontEnd::turn()
     s.queue->pump();
     const auto next = s.queue->secondsUntilNextTask();
     const bool workDue = next && *next <= 0;
-    const bool changed = s.frames->needsFrame(*s.main.window);
+    const bool changed = s.compositor->needsFrame(*s.main.window);
     if (s.pacer->shouldDraw(s.queue->now(), changed, workDue)) {
         present();
     }
@@ -195,7 +194,7 @@ void SdlFrontEnd::waitForWork()
     if (auto next = s.queue->secondsUntilNextTask()) {
         wait = std::min(wait, *next);
     }
-    if (s.frames->needsFrame(*s.main.window)) {
+    if (s.compositor->needsFrame(*s.main.window)) {
         wait = std::min(wait, s.pacer->secondsUntilFrame(s.queue->now()));
     }
     // The event stays queued for the next turn.
@@ -220,9 +219,8 @@ void SdlFrontEnd::handleEvents()
                 s.lostFocus = false;
                 application_.becomeActive();
             } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED) {
-                // What the window system lost of the window comes back from the texture.
-                SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);
-                SDL_RenderPresent(s.renderer);
+                // What the window system lost of the window comes back from its surface.
+                SDL_UpdateWindowSurface(s.window);
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
@@ -260,26 +258,60 @@ void SdlFrontEnd::handleEvents()
     }
 }
 
+foundation::Status SdlFrontEnd::prepareFrame()
+{
+    Session& s = *session_;
+    SDL_Surface* surface = SDL_GetWindowSurface(s.window);
+    if (!surface) {
+        return sdlFailure("the window has no surface to draw into");
+    }
+    if (surface == s.surface && s.frame) {
+        return foundation::Success{};
+    }
+    s.surface = surface;
+    s.frameIsSurface = holdsCairoPixels(*surface);
+    auto frame = s.frameIsSurface ? graphics::Bitmap::wrap(static_cast<std::uint8_t*>(surface->pixels),
+                                                           surface->w, surface->h, surface->pitch)
+                                  : graphics::Bitmap::create(surface->w, surface->h,
+                                                             graphics::Bitmap::Fill::uninitialized);
+    if (!frame) {
+        return foundation::Status::failure("cannot make the window's frame: " + frame.error().message);
+    }
+    s.frame = *frame;
+    return foundation::Success{};
+}
+
 void SdlFrontEnd::present()
 {
     Session& s = *session_;
     ui::Window& window = *s.main.window;
-    auto frame = s.frames->render(window);
     s.pacer->frameDrawn(s.queue->now());
-    if (!frame) {
-        std::cerr << "wallpapers: " << frame.error().message << '\n';
+    if (auto prepared = prepareFrame(); !prepared) {
+        std::cerr << "wallpapers: " << prepared.error().message << '\n';
         s.status = 1;
         s.running = false;
         return;
     }
-    const auto& damage = s.frames->lastDamage();
-    for (const auto& rect : damage.rects()) {
-        const SDL_Rect area{rect.x, rect.y, rect.width, rect.height};
-        SDL_UpdateTexture(s.texture, &area, (*frame)->row(rect.y) + rect.x, (*frame)->stride());
-    }
+    const auto damage = s.compositor->compose(window, s.frame);
     if (!damage.isEmpty()) {
-        SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);
-        SDL_RenderPresent(s.renderer);
+        std::vector<SDL_Rect> rects;
+        for (const auto& rect : damage.rects()) {
+            rects.push_back({rect.x, rect.y, rect.width, rect.height});
+        }
+        if (!s.frameIsSurface) {
+            SDL_Surface* source =
+                SDL_CreateRGBSurfaceWithFormatFrom(s.frame->data(), s.frame->width(), s.frame->height(), 32,
+                                                   s.frame->stride(), SDL_PIXELFORMAT_ARGB8888);
+            if (source) {
+                SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+                for (auto rect : rects) {
+                    SDL_Rect at = rect;
+                    SDL_BlitSurface(source, &rect, s.surface, &at);
+                }
+                SDL_FreeSurface(source);
+            }
+        }
+        SDL_UpdateWindowSurfaceRects(s.window, rects.data(), int(rects.size()));
         ++s.framesDrawn;
         s.lastUpload = damage;
     }
@@ -288,7 +320,8 @@ void SdlFrontEnd::present()
     }
     s.firstFrameDrawn = true;
     if (options_.screenshot) {
-        if (auto written = s.frames->writePNG(window, *options_.screenshot); !written) {
+        FrameRenderer renderer(s.scale);
+        if (auto written = renderer.writePNG(window, *options_.screenshot); !written) {
             std::cerr << "wallpapers: " << written.error().message << '\n';
             s.status = 1;
             s.running = false;

@@ -17,10 +17,10 @@ namespace shell {
  * The desktop window. The application's window keeps the profile's size in points; the SDL window shows
  * it at a pixel scale that fits the display (at most the profile's own scale, or the one asked for).
  *
- * 1. `open` starts SDL, makes the window and one streaming texture, then launch and activation.
+ * 1. `open` starts SDL and makes the window, then launch and activation.
  * 2. Each `turn` reads all pending input, runs what the main queue has due, and draws a frame when the
- *    FramePacer lets it: the compositor redraws what changed, and only those rectangles are uploaded to
- *    the texture.
+ *    FramePacer lets it: the compositor redraws what changed, only those rectangles are copied into the
+ *    window's surface, and only they go to the window system.
  * 3. Between turns the loop sleeps until input comes, work is posted (other threads wake it through an
  *    SDL user event that the queue's wake handler pushes), a timer falls due or a waiting frame may be
  *    drawn. An idle window costs no processor time.
@@ -53,12 +53,14 @@ public:
     double scale() const;
     double refreshSeconds() const;
     int framesDrawn() const;
-    // What the last frame uploaded to the texture, in pixels.
+    // What the last frame sent to the window, in pixels.
     const graphics::Region& lastUpload() const;
 
 private:
     struct Session;
     void handleEvents();
+    // The frame the compositor draws into for the window's current surface.
+    foundation::Status prepareFrame();
     void present();
 
     ui::Application& application_;
