@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/graphics/Bitmap.h"
+
+#include <memory>
+
+namespace shellbench {
+
+// The least work a frame of the window could be, timed in the same run as what is compared with it: at
+// 390 x 844 points and scale 3, the frame filled black and one full-screen 1170 x 2532 image painted
+// over it at alpha 0.5, with Cairo alone.
+class AnchorFrame {
+public:
+    AnchorFrame();
+
+    void paint();
+
+private:
+    std::shared_ptr<graphics::Bitmap> frame_;
+    std::shared_ptr<graphics::Bitmap> image_;
+};
+
+} // namespace shellbench
