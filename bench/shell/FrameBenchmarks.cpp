@@ -131,11 +131,12 @@ struct OpenGallery {
     shellbench::LaunchedApplication launched;
     std::shared_ptr<WallpaperCollectionViewCell> page;
 
-    // Empty when the first page is on screen with its picture.
-    std::string open()
+    // False, with the benchmark skipped, when the first page does not show its picture.
+    bool open(benchmark::State& state)
     {
         if (!launched.error().empty()) {
-            return launched.error();
+            state.SkipWithError(launched.error().c_str());
+            return false;
         }
         auto& window = launched.window();
         const bool loaded = launched.runUntil(
@@ -145,7 +146,10 @@ struct OpenGallery {
                        !page->wallpaperImage->image()->isEmpty();
             },
             10);
-        return loaded ? std::string() : "the gallery did not show its first picture";
+        if (!loaded) {
+            state.SkipWithError("the gallery did not show its first picture");
+        }
+        return loaded;
     }
 };
 
@@ -157,8 +161,7 @@ void galleryPageDuringFadeIn(benchmark::State& state)
 {
     shellbench::prepareProcess();
     OpenGallery gallery;
-    if (auto error = gallery.open(); !error.empty()) {
-        state.SkipWithError(error.c_str());
+    if (!gallery.open(state)) {
         return;
     }
     auto& launched = gallery.launched;
@@ -192,8 +195,7 @@ void galleryAtRest(benchmark::State& state)
 {
     shellbench::prepareProcess();
     OpenGallery gallery;
-    if (auto error = gallery.open(); !error.empty()) {
-        state.SkipWithError(error.c_str());
+    if (!gallery.open(state)) {
         return;
     }
     auto& launched = gallery.launched;

@@ -227,6 +227,21 @@ void closeBlock(const std::shared_ptr<Group>& group)
 
 } // namespace
 
+graphics::Rect TransitionState::curlingPart(graphics::Rect local) const
+{
+    const double oldHeight = local.height() * (1 - progress);
+    const bool up = kind == transitionCurlUp;
+    return {local.minX(), up ? local.minY() : local.maxY() - oldHeight, local.width(), oldHeight};
+}
+
+graphics::Rect TransitionState::uncoveredPart(graphics::Rect local) const
+{
+    const double oldHeight = local.height() * (1 - progress);
+    const bool up = kind == transitionCurlUp;
+    return {local.minX(), up ? local.minY() + oldHeight : local.minY(), local.width(),
+            local.height() - oldHeight};
+}
+
 std::string animatedPropertyName(AnimatedProperty property)
 {
     switch (property) {

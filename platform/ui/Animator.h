@@ -57,6 +57,13 @@ struct TransitionState {
     graphics::ImagePtr snapshot;
     AnimationOptions kind = transitionNone; // the transition bits of the options
     double progress = 0;                    // 0...1, through the curve
+
+    // Curl-up and curl-down; the other kinds are drawn as a cross-dissolve.
+    bool isCurl() const { return kind == transitionCurlUp || kind == transitionCurlDown; }
+    // A curl's two parts of the view's rectangle `local`: the old page still lifting off from one edge,
+    // and the new content it has uncovered.
+    graphics::Rect curlingPart(graphics::Rect local) const;
+    graphics::Rect uncoveredPart(graphics::Rect local) const;
 };
 
 /*

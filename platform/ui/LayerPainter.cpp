@@ -31,11 +31,6 @@ bool isWhole(double v)
     return std::abs(v - std::round(v)) < 1e-9;
 }
 
-bool isCurl(AnimationOptions kind)
-{
-    return kind == transitionCurlUp || kind == transitionCurlDown;
-}
-
 // The 8 bits of a paint's alpha that Cairo composites with: it keeps colours in 16 bits, and the
 // compositing takes the upper byte.
 std::uint32_t maskAlpha(double alpha)
@@ -291,7 +286,7 @@ void LayerPainter::paintContents(const Layer& layer, double alpha, bool withoutB
     }
     if (layer.transition) {
         touch(layer.contentRect);
-        if (isCurl(layer.transition->kind)) {
+        if (layer.transition->isCurl()) {
             paintCurl(layer, alpha);
         } else {
             paintDissolve(layer, alpha);
@@ -597,27 +592,8 @@ bool LayerPainter::compositeStore(const Layer& layer, double alpha)
 
 void LayerPainter::paintCurl(const Layer& layer, double alpha)
 {
-    GraphicsContext& g = *context_;
-    const auto& transition = *layer.transition;
-    const graphics::Rect local = localRect(layer);
-    const double p = transition.progress;
-    const double oldHeight = local.height() * (1 - p);
-    const bool up = transition.kind == transitionCurlUp;
-    const graphics::Rect oldPart{local.minX(), up ? local.minY() : local.maxY() - oldHeight, local.width(),
-                                 oldHeight};
-    const graphics::Rect newPart{local.minX(), up ? local.minY() + oldHeight : local.minY(), local.width(),
-                                 local.height() - oldHeight};
-    {
-        GraphicsContext::SavedState saved(g);
-        g.clipToRect(newPart);
-        paintBody(layer, alpha, false);
-    }
-    if (transition.snapshot && oldHeight > 0) {
-        GraphicsContext::SavedState saved(g);
-        g.clipToRect(oldPart);
-        g.drawImageUpright(*transition.snapshot, local, graphics::ContentMode::scaleToFill, std::nullopt,
-                           alpha);
-    }
+    ViewPainter::paintCurl(*context_, *layer.transition, localRect(layer), alpha,
+                           [&] { paintBody(layer, alpha, false); });
 }
 
 void LayerPainter::paintDissolve(const Layer& layer, double alpha)
@@ -713,7 +689,7 @@ bool LayerPainter::paintsApart(const Layer& layer, bool withoutBackground, Pixel
             overlapsItself(l.shadowRect);
         }
         if (l.transition) {
-            if (isCurl(l.transition->kind)) {
+            if (l.transition->isCurl()) {
                 overlapsItself(l.contentRect);
             } else {
                 add(l.contentRect);

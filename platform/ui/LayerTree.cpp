@@ -31,20 +31,6 @@ bool isFinite(graphics::Rect r)
            std::isfinite(r.height());
 }
 
-bool isCurl(AnimationOptions kind)
-{
-    return kind == transitionCurlUp || kind == transitionCurlDown;
-}
-
-// The part of a curling view that already shows the new content, in its own space.
-graphics::Rect curlNewPart(const TransitionState& transition, graphics::Rect local)
-{
-    const double oldHeight = local.height() * (1 - transition.progress);
-    const bool up = transition.kind == transitionCurlUp;
-    return {local.minX(), up ? local.minY() + oldHeight : local.minY(), local.width(),
-            local.height() - oldHeight};
-}
-
 } // namespace
 
 LayerTree::LayerTree(View& root, double scale, PixelRect frame, LayerRecords& records,
@@ -121,7 +107,7 @@ void LayerTree::describeContent(View& view, Layer& layer)
     const graphics::Rect local{0, 0, layer.frame.width(), layer.frame.height()};
     const bool opaqueBackground = layer.background && layer.background->alpha >= 1 && layer.cornerRadius <= 0;
     LayerContent& content = layer.state.content;
-    if (layer.transition && !isCurl(layer.transition->kind)) {
+    if (layer.transition && !layer.transition->isCurl()) {
         // A cross-dissolve shows its own snapshots instead.
         content = LayerContent::none;
         layer.contentRect = layer.localRect;
@@ -271,8 +257,8 @@ bool LayerTree::build(View& view, Layer* parent, Layer& layer, const Context& co
     inside.inSnapshot = context.inSnapshot;
     if (layer.transition) {
         ClipShape shown{origin, local, 0};
-        if (isCurl(layer.transition->kind)) {
-            shown.rect = curlNewPart(*layer.transition, local);
+        if (layer.transition->isCurl()) {
+            shown.rect = layer.transition->uncoveredPart(local);
         } else {
             inside.inSnapshot = true;
         }

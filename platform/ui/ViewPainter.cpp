@@ -79,6 +79,22 @@ void ViewPainter::paintDrawing(View& view, const std::shared_ptr<graphics::Graph
     graphics::popContext();
 }
 
+void ViewPainter::paintCurl(graphics::GraphicsContext& context, const TransitionState& transition,
+                            graphics::Rect local, double alpha, const std::function<void()>& paintContent)
+{
+    {
+        graphics::GraphicsContext::SavedState saved(context);
+        context.clipToRect(transition.uncoveredPart(local));
+        paintContent();
+    }
+    if (const auto curling = transition.curlingPart(local); transition.snapshot && curling.height() > 0) {
+        graphics::GraphicsContext::SavedState saved(context);
+        context.clipToRect(curling);
+        context.drawImageUpright(*transition.snapshot, local, graphics::ContentMode::scaleToFill,
+                                 std::nullopt, alpha);
+    }
+}
+
 bool ViewPainter::hasBorder(const View& view)
 {
     return view.borderWidth() > 0 && !view.borderColor().isClear();

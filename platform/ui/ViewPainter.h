@@ -2,7 +2,9 @@
 
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/GraphicsContext.h"
+#include "platform/ui/Animator.h"
 
+#include <functional>
 #include <memory>
 
 namespace ui {
@@ -28,6 +30,11 @@ public:
                                 double alpha = 1);
     // The view's own `draw`, in bounds coordinates, with `context` current on the image-context stack.
     static void paintDrawing(View& view, const std::shared_ptr<graphics::GraphicsContext>& context);
+
+    // A curl: `paintContent` (steps 3 to 7) into the part the old page has uncovered, the old snapshot over
+    // the part still lifting off.
+    static void paintCurl(graphics::GraphicsContext& context, const TransitionState& transition,
+                          graphics::Rect local, double alpha, const std::function<void()>& paintContent);
 
     static bool hasBorder(const View& view);
     static void paintBorder(const View& view, graphics::GraphicsContext& context, graphics::Rect local,

@@ -79,24 +79,9 @@ void drawWithTransition(View& view, const ContextPtr& context, graphics::Rect lo
 {
     GraphicsContext& g = *context;
     const double p = transition.progress;
-    if (transition.kind == transitionCurlUp || transition.kind == transitionCurlDown) {
+    if (transition.isCurl()) {
         // The old page lifts off from one edge and uncovers the new content under it.
-        const double oldHeight = local.height() * (1 - p);
-        const bool up = transition.kind == transitionCurlUp;
-        const graphics::Rect oldPart{local.minX(), up ? local.minY() : local.maxY() - oldHeight,
-                                     local.width(), oldHeight};
-        const graphics::Rect newPart{local.minX(), up ? local.minY() + oldHeight : local.minY(),
-                                     local.width(), local.height() - oldHeight};
-        {
-            GraphicsContext::SavedState saved(g);
-            g.clipToRect(newPart);
-            drawContent(view, context, local);
-        }
-        if (transition.snapshot && oldHeight > 0) {
-            GraphicsContext::SavedState saved(g);
-            g.clipToRect(oldPart);
-            g.drawImageUpright(*transition.snapshot, local);
-        }
+        ViewPainter::paintCurl(g, transition, local, 1, [&] { drawContent(view, context, local); });
         return;
     }
     const double scale = transition.snapshot ? transition.snapshot->scale() : g.pixelsPerPoint();

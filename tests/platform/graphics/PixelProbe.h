@@ -3,13 +3,13 @@
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Image.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace graphicstest {
@@ -50,6 +50,20 @@ inline ::testing::AssertionResult pixelNear(const graphics::Image& image, int x,
         }
     }
     return ::testing::AssertionSuccess();
+}
+
+// Every pixel (x, y) that holds any ink, that is any alpha.
+inline std::vector<std::pair<int, int>> inkedPixels(const graphics::Image& image)
+{
+    std::vector<std::pair<int, int>> inked;
+    for (int y = 0; y < image.pixelHeight(); ++y) {
+        for (int x = 0; x < image.pixelWidth(); ++x) {
+            if ((image.pixel(x, y) >> 24) != 0) {
+                inked.emplace_back(x, y);
+            }
+        }
+    }
+    return inked;
 }
 
 inline graphics::Color mix(graphics::Color a, graphics::Color b, double f)

@@ -189,18 +189,12 @@ TEST(TextLayout, PaintedRectHoldsEveryPaintedPixel)
         layout.draw(*currentContext(), c.rect);
         auto image = imageFromCurrentContext();
         endImageContext();
-        int inked = 0;
-        for (int y = 0; y < image->pixelHeight(); ++y) {
-            for (int x = 0; x < image->pixelWidth(); ++x) {
-                if ((image->pixel(x, y) >> 24) == 0) {
-                    continue;
-                }
-                ++inked;
-                const Rect pixel(x / scale, y / scale, 1 / scale, 1 / scale);
-                ASSERT_EQ(pixel.intersection(painted), pixel) << c.what << ": ink at " << x << "," << y;
-            }
+        const auto inked = graphicstest::inkedPixels(*image);
+        for (const auto& [x, y] : inked) {
+            const Rect pixel(x / scale, y / scale, 1 / scale, 1 / scale);
+            ASSERT_EQ(pixel.intersection(painted), pixel) << c.what << ": ink at " << x << "," << y;
         }
-        EXPECT_GT(inked, 0) << c.what;
+        EXPECT_FALSE(inked.empty()) << c.what;
         EXPECT_LT(painted.width() * painted.height(), 240 * 200 / 2) << c.what;
     }
     EXPECT_TRUE(TextLayout("", TextStyle{}).paintedRect({0, 0, 50, 20}).isEmpty());

@@ -9,6 +9,7 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/ViewRenderer.h"
 #include "platform/ui/Window.h"
+#include "tests/platform/graphics/PixelProbe.h"
 #include "tests/support/TestSupport.h"
 
 #include <functional>
@@ -194,17 +195,11 @@ TEST(ViewDisplay, DrawingBoundsHoldEverythingAViewDraws)
         ViewRenderer::render(*canvas, graphics::currentContext());
         auto frame = graphics::imageFromCurrentContext();
         graphics::endImageContext();
-        int inked = 0;
-        for (int y = 0; y < frame->pixelHeight(); ++y) {
-            for (int x = 0; x < frame->pixelWidth(); ++x) {
-                if ((frame->pixel(x, y) >> 24) == 0) {
-                    continue;
-                }
-                ++inked;
-                const graphics::Rect pixel(x / scale, y / scale, 1 / scale, 1 / scale);
-                ASSERT_TRUE(pixel.intersects(allowed)) << view->className() << " at " << x << "," << y;
-            }
+        const auto inked = graphicstest::inkedPixels(*frame);
+        for (const auto& [x, y] : inked) {
+            const graphics::Rect pixel(x / scale, y / scale, 1 / scale, 1 / scale);
+            ASSERT_TRUE(pixel.intersects(allowed)) << view->className() << " at " << x << "," << y;
         }
-        EXPECT_GT(inked, 0) << view->className();
+        EXPECT_FALSE(inked.empty()) << view->className();
     }
 }
