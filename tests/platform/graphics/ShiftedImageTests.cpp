@@ -42,7 +42,7 @@ TEST(ShiftedImage, RowsMatchCairoDrawingTheMovedImage)
     cairo_surface_mark_dirty(opaque->surface());
     for (double dx : {0.0, 0.3, 0.5, 0.97}) {
         for (double dy : {0.0, 0.25, 0.6}) {
-            for (const auto [opaquePicture, alpha] :
+            for (const auto& [opaquePicture, alpha] :
                  {std::pair{false, 1.0}, std::pair{false, 0.4}, std::pair{true, 1.0}, std::pair{true, 0.4}}) {
                 const auto& picture = opaquePicture ? opaque : image;
                 auto cairoFrame = Bitmap::create(width + 2, height + 2).value();
