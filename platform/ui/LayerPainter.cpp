@@ -525,7 +525,8 @@ bool LayerPainter::compositeStore(const Layer& layer, double alpha)
                  layer.background,
                  {origin.x - whole.x, origin.y - whole.y},
                  s,
-                 cutting};
+                 cutting,
+                 area};
     for (auto& shape : key.clips) {
         shape.origin = {shape.origin.x - whole.x, shape.origin.y - whole.y};
     }

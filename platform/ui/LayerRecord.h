@@ -25,6 +25,7 @@ struct StoreKey {
     graphics::Point phase; // where the view lies within a device pixel
     double scale = 0;
     std::vector<ClipShape> clips; // drawn in, relative to the whole pixel of the view's origin
+    graphics::Rect area;          // of the view's own space that the store holds
     friend bool operator==(const StoreKey&, const StoreKey&) = default;
 };
 

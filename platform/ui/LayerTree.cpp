@@ -146,6 +146,10 @@ void LayerTree::describeContent(View& view, Layer& layer)
         if (layer.clips) {
             area = area.intersection(local);
         }
+        // Only what can show is kept: a text far longer than its view stores no more than the screen.
+        const auto& shown = layer.clipRect;
+        area = area.intersection(
+            {(shown.x - origin.x) / s, (shown.y - origin.y) / s, shown.width / s, shown.height / s});
         const PixelRect stored = PixelRect::enclosing(toDevice(area));
         if (area.isEmpty() || graphics::Bitmap::checkSize(stored.width, stored.height)) {
             content = LayerContent::cached;
