@@ -2,7 +2,10 @@
 
 #include "bench/shell/SampleWallpaper.h"
 
+#include <algorithm>
 #include <cairo.h>
+#include <chrono>
+#include <vector>
 
 namespace shellbench {
 
@@ -23,6 +26,24 @@ void AnchorFrame::paint()
     cairo_paint_with_alpha(cr, 0.5);
     cairo_destroy(cr);
     cairo_surface_flush(frame_->surface());
+}
+
+double AnchorFrame::medianSeconds()
+{
+    using Clock = std::chrono::steady_clock;
+    static AnchorFrame anchor;
+    for (int i = 0; i < 5; ++i) {
+        anchor.paint();
+    }
+    std::vector<double> seconds;
+    const auto end = Clock::now() + std::chrono::milliseconds(250);
+    while (seconds.size() < 15 || Clock::now() < end) {
+        const auto start = Clock::now();
+        anchor.paint();
+        seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    std::nth_element(seconds.begin(), seconds.begin() + std::ptrdiff_t(seconds.size() / 2), seconds.end());
+    return seconds[seconds.size() / 2];
 }
 
 } // namespace shellbench

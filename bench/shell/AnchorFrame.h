@@ -15,6 +15,10 @@ public:
 
     void paint();
 
+    // The anchor's time in this run: the median of a quarter of a second of frames, after a few that bring
+    // it into the caches and the processor up to speed.
+    static double medianSeconds();
+
 private:
     std::shared_ptr<graphics::Bitmap> frame_;
     std::shared_ptr<graphics::Bitmap> image_;

@@ -30,10 +30,13 @@ double since(Clock::time_point start)
 }
 
 // Times one piece of work per iteration and reports, beside the time, the mean as a multiple of the
-// anchor frame, timed in a run of its own just before, as warm in the caches as the work is.
+// anchor frame, timed just before.
 class AnchoredTiming {
 public:
-    explicit AnchoredTiming(benchmark::State& state) : state_(state), anchor_(anchorSeconds()) {}
+    explicit AnchoredTiming(benchmark::State& state)
+        : state_(state), anchor_(shellbench::AnchorFrame::medianSeconds())
+    {
+    }
     ~AnchoredTiming()
     {
         if (iterations_ > 0) {
@@ -51,24 +54,6 @@ public:
     }
 
 private:
-    // The median of a run of anchor frames, after a few that bring it into the caches.
-    static double anchorSeconds()
-    {
-        static shellbench::AnchorFrame anchor;
-        constexpr int warmUp = 3;
-        constexpr int runs = 15;
-        std::vector<double> seconds;
-        for (int i = 0; i < warmUp + runs; ++i) {
-            const auto start = Clock::now();
-            anchor.paint();
-            if (i >= warmUp) {
-                seconds.push_back(since(start));
-            }
-        }
-        std::nth_element(seconds.begin(), seconds.begin() + runs / 2, seconds.end());
-        return seconds[runs / 2];
-    }
-
     benchmark::State& state_;
     double anchor_;
     double total_ = 0;

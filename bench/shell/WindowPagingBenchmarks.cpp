@@ -36,21 +36,6 @@ void pushMouse(Uint32 type, int x, int y)
     SDL_PushEvent(&event);
 }
 
-double anchorSeconds()
-{
-    static shellbench::AnchorFrame anchor;
-    std::vector<double> seconds;
-    for (int i = 0; i < 18; ++i) {
-        const auto start = Clock::now();
-        anchor.paint();
-        if (i >= 3) {
-            seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-        }
-    }
-    std::nth_element(seconds.begin(), seconds.begin() + std::ptrdiff_t(seconds.size() / 2), seconds.end());
-    return seconds[seconds.size() / 2];
-}
-
 // Paging through the gallery in the window front end, on SDL's display-less "dummy" driver at scale 3,
 // its clock moved one display refresh per step: a finger dragging most of a page to the left over 12
 // steps, released, the page coming to rest, and again, 200 steps in all while pages download, decode
@@ -104,7 +89,7 @@ void pagingInTheWindow(benchmark::State& state)
         }
         state.SetIterationTime(longest);
         state.counters["frames"] = window.framesDrawn() - framesBefore;
-        state.counters["vs_anchor"] = longest / anchorSeconds();
+        state.counters["vs_anchor"] = longest / shellbench::AnchorFrame::medianSeconds();
     }
 }
 BENCHMARK(pagingInTheWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
