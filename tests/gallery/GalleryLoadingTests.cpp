@@ -88,7 +88,7 @@ TEST_F(GalleryTest, LoadingQueriesDataByDescendingOrderAndShowsItAscending)
 
 TEST_F(GalleryTest, OfflineAtLoadShowsTheAlertAndOkLoadsOnlyOnceOnline)
 {
-    service->memory.addObject("Data", {{"order", 1}});
+    addEntry("only", 1, 7);
     for (bool onlineAtOk : {false, true}) {
         SCOPED_TRACE(onlineAtOk ? "online when OK is tapped" : "still offline");
         networkFlags = 0;
@@ -96,10 +96,10 @@ TEST_F(GalleryTest, OfflineAtLoadShowsTheAlertAndOkLoadsOnlyOnceOnline)
         settle();
         auto alert = std::dynamic_pointer_cast<ui::AlertController>(gallery->presentedViewController());
         ASSERT_TRUE(alert);
-        EXPECT_EQ(alert->titleText(), "No Internet Connection");
-        EXPECT_EQ(alert->message(), "A working internet connection is required to use the app");
         EXPECT_EQ(alert->preferredStyle(), ui::AlertControllerStyle::alert);
-        EXPECT_EQ(alert->actionTitles(), Strings{"OK"});
+        EXPECT_EQ(screen().texts(),
+                  (Strings{"No Internet Connection",
+                           "A working internet connection is required to use the app", "OK"}));
         EXPECT_TRUE(service->memory.queries().empty());
 
         // A connection that still needs to be brought up counts as offline.
@@ -107,11 +107,12 @@ TEST_F(GalleryTest, OfflineAtLoadShowsTheAlertAndOkLoadsOnlyOnceOnline)
             onlineAtOk ? services::reachabilityFlagReachable
                        : services::reachabilityFlagReachable | services::reachabilityFlagConnectionRequired;
         const auto queriesBefore = service->memory.queries().size();
-        ASSERT_TRUE(alert->tapAction("OK"));
+        ASSERT_TRUE(screen().tap("OK"));
         settle();
         EXPECT_EQ(gallery->presentedViewController(), nullptr);
+        EXPECT_FALSE(screen().shows("OK"));
         EXPECT_EQ(service->memory.queries().size() - queriesBefore, onlineAtOk ? 1u : 0u);
-        EXPECT_EQ(gallery->collectionView->numberOfItemsInSection(0), onlineAtOk ? 1 : 0);
+        EXPECT_EQ(drawnIndex(), onlineAtOk ? std::optional<int>(7) : std::nullopt);
     }
 }
 
