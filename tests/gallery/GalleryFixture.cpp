@@ -124,6 +124,7 @@ void GalleryTest::addEntries(int count)
 void GalleryTest::openGallery()
 {
     window = ui::Window::create({0, 0, 390, 844});
+    standIns.showBannersOn(window);
     auto storyboard = loader->storyboard("Main");
     ASSERT_TRUE(storyboard) << storyboard.error().message;
     auto root = (*storyboard)->instantiateInitialViewController();
@@ -217,7 +218,7 @@ std::vector<kits::BannerRecord> GalleryTest::banners() const
 std::optional<int> GalleryTest::drawnIndex() const
 {
     // Above the spinner and the buttons, where only the page is drawn.
-    const auto pixel = screen().pixel({195, 200});
+    const auto pixel = onScreen().pixel({195, 200});
     const int index = static_cast<int>((pixel >> 16) & 0xFF);
     if (pixel != colourOfIndex(index)) {
         return std::nullopt;

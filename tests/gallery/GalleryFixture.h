@@ -96,7 +96,7 @@ protected:
     std::vector<std::int64_t> loadedRows() const;
     std::shared_ptr<WallpaperCollectionViewCell> pageCell(std::int64_t row) const;
     std::vector<kits::BannerRecord> banners() const;
-    screentest::ScreenProbe screen() const { return screentest::ScreenProbe(window); }
+    screentest::ScreenProbe onScreen() const { return screentest::ScreenProbe(window); }
     // The index of the pngOfIndex image drawn, at full opacity, on the page at rest; none when the
     // page shows anything else (black, a fading or blended image).
     std::optional<int> drawnIndex() const;

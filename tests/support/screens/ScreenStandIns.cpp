@@ -4,6 +4,7 @@
 #include "platform/dispatch/WorkerPool.h"
 #include "platform/kits/BannerQueue.h"
 #include "platform/ui/Animator.h"
+#include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/ClassRegistry.h"
 #include "tests/support/TestSupport.h"
 
@@ -18,6 +19,15 @@ void clearBanners()
     kits::BannerQueue::defaultQueue().removeAll();
     kits::BannerQueue::defaultQueue().clearHistory();
 }
+
+class WindowDelegate : public ui::ApplicationDelegate {
+public:
+    std::shared_ptr<ui::Window> window() const override { return window_; }
+    void setWindow(std::shared_ptr<ui::Window> window) override { window_ = std::move(window); }
+
+private:
+    std::shared_ptr<ui::Window> window_;
+};
 
 } // namespace
 
@@ -34,8 +44,15 @@ ScreenStandIns::ScreenStandIns(const std::filesystem::path& defaultsFile,
     previousDefaults_ = foundation::UserDefaults::setStandard(defaults);
     previousAlbum_ = services::PhotoAlbum::setCurrent(std::move(album));
     previousOpener_ = services::UrlOpener::setCurrent(std::move(opener));
-    previousApplication_ = ui::Application::setShared(std::make_shared<ui::Application>());
+    auto application = std::make_shared<ui::Application>();
+    application->setDelegate(std::make_shared<WindowDelegate>());
+    previousApplication_ = ui::Application::setShared(application);
     clearBanners();
+}
+
+void ScreenStandIns::showBannersOn(std::shared_ptr<ui::Window> window)
+{
+    ui::Application::shared().delegate()->setWindow(std::move(window));
 }
 
 ScreenStandIns::~ScreenStandIns()
