@@ -4,9 +4,9 @@
 #include "platform/dispatch/WorkerPool.h"
 #include "platform/kits/BannerQueue.h"
 #include "platform/ui/Animator.h"
-#include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/ClassRegistry.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WindowDelegate.h"
 
 #include <mutex>
 
@@ -19,15 +19,6 @@ void clearBanners()
     kits::BannerQueue::defaultQueue().removeAll();
     kits::BannerQueue::defaultQueue().clearHistory();
 }
-
-class WindowDelegate : public ui::ApplicationDelegate {
-public:
-    std::shared_ptr<ui::Window> window() const override { return window_; }
-    void setWindow(std::shared_ptr<ui::Window> window) override { window_ = std::move(window); }
-
-private:
-    std::shared_ptr<ui::Window> window_;
-};
 
 } // namespace
 
@@ -45,7 +36,7 @@ ScreenStandIns::ScreenStandIns(const std::filesystem::path& defaultsFile,
     previousAlbum_ = services::PhotoAlbum::setCurrent(std::move(album));
     previousOpener_ = services::UrlOpener::setCurrent(std::move(opener));
     auto application = std::make_shared<ui::Application>();
-    application->setDelegate(std::make_shared<WindowDelegate>());
+    application->setDelegate(std::make_shared<testsupport::WindowDelegate>());
     previousApplication_ = ui::Application::setShared(application);
     clearBanners();
 }
