@@ -8,6 +8,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/ClassRegistry.h"
+#include "platform/ui/CollectionView.h"
 
 #include <cstdint>
 #include <optional>
@@ -78,9 +79,16 @@ void WallpaperCollectionViewCell::loadImage()
 void WallpaperCollectionViewCell::imageArrived(const std::shared_ptr<Wallpaper>& entry)
 {
     if (wallpaper != entry) {
-        // The cell shows another page now: the image waits in its entry for that page's next display.
+        // The cell shows another page now. The image waits in its entry for that page's next display,
+        // unless a page on screen shows the entry already, waiting for a download of its own.
         if (auto gallery = link.lock()) {
             gallery->activityIndicator->stopAnimating();
+            for (const auto& cell : gallery->collectionView->visibleCells()) {
+                auto page = std::dynamic_pointer_cast<WallpaperCollectionViewCell>(cell);
+                if (page && page->wallpaper == entry) {
+                    page->imageArrived(entry);
+                }
+            }
         }
         return;
     }

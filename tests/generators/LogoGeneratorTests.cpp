@@ -93,6 +93,8 @@ TEST_F(LogoGeneratorTest, TheHintShowsOnEveryLoadUntilTheKeyHoldsAValueWhichThen
         }
         kits::BannerQueue::defaultQueue().clearHistory();
         ASSERT_TRUE(open<LogoGeneratorViewController>("logoGenerator"));
+        main.runFor(0.5);
+        EXPECT_EQ(onScreen().shows("Black or white png images"), c.hint);
 
         if (c.hint) {
             ASSERT_EQ(banners().size(), 1u);
