@@ -106,10 +106,9 @@ std::vector<std::uint8_t> largeGreyPng(int width, int height)
 std::vector<std::uint8_t> largeGreyJpeg(int width, int height)
 {
     const auto row = greyRamp(width);
-    std::vector<std::uint8_t> pixels;
-    pixels.reserve(std::size_t(width) * height);
+    std::vector<std::uint8_t> pixels(row.size() * std::size_t(height));
     for (int y = 0; y < height; ++y) {
-        pixels.insert(pixels.end(), row.begin(), row.end());
+        std::copy(row.begin(), row.end(), pixels.begin() + std::ptrdiff_t(row.size()) * y);
     }
     tjhandle handle = tjInitCompress();
     unsigned char* encoded = nullptr;
@@ -126,6 +125,39 @@ std::vector<std::uint8_t> largeGreyJpeg(int width, int height)
     return file;
 }
 
+std::vector<std::uint8_t> largeGreyWebp(int width, int height)
+{
+    std::vector<std::uint8_t> row;
+    for (std::uint8_t v : greyRamp(width)) {
+        row.insert(row.end(), {v, v, v, 0xff});
+    }
+    std::vector<std::uint8_t> bgra(row.size() * std::size_t(height));
+    for (int y = 0; y < height; ++y) {
+        std::copy(row.begin(), row.end(), bgra.begin() + std::ptrdiff_t(row.size()) * y);
+    }
+    WebPConfig config;
+    WebPConfigInit(&config);
+    config.method = 0; // the fastest: a test waits for it
+    WebPPicture picture;
+    WebPPictureInit(&picture);
+    picture.width = width;
+    picture.height = height;
+    picture.use_argb = 1;
+    WebPPictureImportBGRA(&picture, bgra.data(), width * 4);
+    WebPMemoryWriter writer;
+    WebPMemoryWriterInit(&writer);
+    picture.writer = WebPMemoryWrite;
+    picture.custom_ptr = &writer;
+    const bool encoded = WebPEncode(&config, &picture);
+    WebPPictureFree(&picture);
+    std::vector<std::uint8_t> file(writer.mem, writer.mem + writer.size);
+    WebPMemoryWriterClear(&writer);
+    if (!encoded) {
+        throw std::runtime_error("libwebp could not encode a grey picture");
+    }
+    return file;
+}
+
 } // namespace
 
 std::vector<std::uint8_t> largeGreyFile(graphics::ImageFormat format, int width, int height)
@@ -136,9 +168,9 @@ std::vector<std::uint8_t> largeGreyFile(graphics::ImageFormat format, int width,
     case graphics::ImageFormat::jpeg:
         return largeGreyJpeg(width, height);
     case graphics::ImageFormat::webp:
-        break;
+        return largeGreyWebp(width, height);
     }
-    throw std::logic_error("largeGreyFile: no large WebP files");
+    throw std::logic_error("largeGreyFile: unknown format");
 }
 
 graphics::ImagePtr boardPicture(int width, int height, double alpha)

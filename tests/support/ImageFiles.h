@@ -12,8 +12,8 @@ namespace testsupport {
 // crop or a reduction that is off shows, while one that is right matches away from the squares' edges.
 graphics::ImagePtr boardPicture(int width, int height, double alpha = 1);
 
-// A grey JPEG or PNG file of any size, made row by row (never as one bitmap): black on the left to
-// white on the right.
+// A large grey file, black on the left to white on the right: JPEG and PNG of any size (PNG made row by
+// row), lossy WebP up to the format's 16383 a side.
 std::vector<std::uint8_t> largeGreyFile(graphics::ImageFormat format, int width, int height);
 
 // WebP files of an image, made with libwebp's encoder (the application only decodes WebP).
