@@ -28,40 +28,49 @@ std::string turboError(void* handle)
     return tjGetErrorStr2(handle);
 }
 
-struct Header {
+// A started decode: the handle, the picture's size from its header, and how errors name the input.
+struct Decoder {
+    Handle handle;
     int width = 0;
     int height = 0;
+    std::string what;
 };
 
-foundation::Result<Header> readHeader(void* handle, std::span<const std::uint8_t> bytes,
-                                      const std::string& what)
+foundation::Result<Decoder> startDecoding(std::span<const std::uint8_t> bytes)
 {
-    Header header;
+    Decoder decoder{nullptr, 0, 0, "JPEG data of " + std::to_string(bytes.size()) + " bytes"};
+    if (!looksLikeJPEG(bytes)) {
+        return foundation::Error{decoder.what + " has no JPEG signature"};
+    }
+    decoder.handle.reset(tjInitDecompress());
+    if (!decoder.handle) {
+        return foundation::Error{"libjpeg-turbo could not start decoding " + decoder.what};
+    }
     int subsampling = 0;
     int colorspace = 0;
-    if (tjDecompressHeader3(handle, bytes.data(), static_cast<unsigned long>(bytes.size()), &header.width,
-                            &header.height, &subsampling, &colorspace) != 0) {
-        return foundation::Error{what + ": " + turboError(handle)};
+    if (tjDecompressHeader3(decoder.handle.get(), bytes.data(), static_cast<unsigned long>(bytes.size()),
+                            &decoder.width, &decoder.height, &subsampling, &colorspace) != 0) {
+        return foundation::Error{decoder.what + ": " + turboError(decoder.handle.get())};
     }
-    return header;
+    return decoder;
 }
 
 // The whole picture at `factor` of its size.
-foundation::Result<std::shared_ptr<Bitmap>> decompress(void* handle, std::span<const std::uint8_t> bytes,
-                                                       const std::string& what, Header header,
+foundation::Result<std::shared_ptr<Bitmap>> decompress(Decoder& decoder, std::span<const std::uint8_t> bytes,
                                                        tjscalingfactor factor)
 {
-    const int width = TJSCALED(header.width, factor);
-    const int height = TJSCALED(header.height, factor);
+    const int width = TJSCALED(decoder.width, factor);
+    const int height = TJSCALED(decoder.height, factor);
     auto bitmap = Bitmap::create(width, height, Bitmap::Fill::uninitialized);
     if (!bitmap) {
-        return foundation::Error{what + " refused: " + bitmap.error().message};
+        return foundation::Error{decoder.what + " refused: " + bitmap.error().message};
     }
     Bitmap& pixels = **bitmap;
     // Warnings (data ending early, corrupt segments) fail too: a half-grey photo is not a decoded one.
-    if (tjDecompress2(handle, bytes.data(), static_cast<unsigned long>(bytes.size()), pixels.data(), width,
-                      pixels.stride(), height, nativePixelFormat, TJFLAG_STOPONWARNING) != 0) {
-        return foundation::Error{what + ": " + turboError(handle)};
+    if (tjDecompress2(decoder.handle.get(), bytes.data(), static_cast<unsigned long>(bytes.size()),
+                      pixels.data(), width, pixels.stride(), height, nativePixelFormat,
+                      TJFLAG_STOPONWARNING) != 0) {
+        return foundation::Error{decoder.what + ": " + turboError(decoder.handle.get())};
     }
     cairo_surface_mark_dirty(pixels.surface());
     return bitmap;
@@ -94,19 +103,11 @@ bool looksLikeJPEG(std::span<const std::uint8_t> bytes)
 
 foundation::Result<std::shared_ptr<const Image>> decodeJPEG(std::span<const std::uint8_t> bytes, double scale)
 {
-    const std::string what = "JPEG data of " + std::to_string(bytes.size()) + " bytes";
-    if (!looksLikeJPEG(bytes)) {
-        return foundation::Error{what + " has no JPEG signature"};
+    auto decoder = startDecoding(bytes);
+    if (!decoder) {
+        return decoder.error();
     }
-    Handle handle(tjInitDecompress());
-    if (!handle) {
-        return foundation::Error{"libjpeg-turbo could not start decoding " + what};
-    }
-    auto header = readHeader(handle.get(), bytes, what);
-    if (!header) {
-        return header.error();
-    }
-    auto bitmap = decompress(handle.get(), bytes, what, *header, tjscalingfactor{1, 1});
+    auto bitmap = decompress(*decoder, bytes, tjscalingfactor{1, 1});
     if (!bitmap) {
         return bitmap.error();
     }
@@ -116,29 +117,21 @@ foundation::Result<std::shared_ptr<const Image>> decodeJPEG(std::span<const std:
 foundation::Result<std::shared_ptr<const Image>> decodeJPEGToFill(std::span<const std::uint8_t> bytes,
                                                                   PixelSize view)
 {
-    const std::string what = "JPEG data of " + std::to_string(bytes.size()) + " bytes";
-    if (!looksLikeJPEG(bytes)) {
-        return foundation::Error{what + " has no JPEG signature"};
+    auto decoder = startDecoding(bytes);
+    if (!decoder) {
+        return decoder.error();
     }
-    Handle handle(tjInitDecompress());
-    if (!handle) {
-        return foundation::Error{"libjpeg-turbo could not start decoding " + what};
-    }
-    auto header = readHeader(handle.get(), bytes, what);
-    if (!header) {
-        return header.error();
-    }
-    const FillRegion region = FillRegion::of({header->width, header->height}, view);
+    const FillRegion region = FillRegion::of({decoder->width, decoder->height}, view);
     const tjscalingfactor factor = factorCovering({region.width, region.height}, region.output);
-    auto decoded = decompress(handle.get(), bytes, what, *header, factor);
+    auto decoded = decompress(*decoder, bytes, factor);
     if (!decoded) {
         return decoded.error();
     }
     const Size points{double(region.width), double(region.height)};
     const Bitmap& scaled = **decoded;
     // The part shown, in the scaled picture's pixels.
-    const double sx = double(scaled.width()) / header->width;
-    const double sy = double(scaled.height()) / header->height;
+    const double sx = double(scaled.width()) / decoder->width;
+    const double sy = double(scaled.height()) / decoder->height;
     const int left = int(std::lround(region.x * sx));
     const int top = int(std::lround(region.y * sy));
     const PixelSize part{
@@ -151,7 +144,7 @@ foundation::Result<std::shared_ptr<const Image>> decodeJPEGToFill(std::span<cons
     }
     auto reduced = Bitmap::create(output.width, output.height, Bitmap::Fill::uninitialized);
     if (!reduced) {
-        return foundation::Error{what + " refused: " + reduced.error().message};
+        return foundation::Error{decoder->what + " refused: " + reduced.error().message};
     }
     reduceInto(scaled, left, top, part, **reduced);
     return Image::withBitmapOfSize(std::move(*reduced), points, true);

@@ -119,6 +119,33 @@ foundation::Status decodeStill(std::span<const std::uint8_t> bytes, const Header
     return foundation::succeeded();
 }
 
+// The part `region` of the picture at its output size.
+foundation::Result<std::shared_ptr<Bitmap>> decodeRegion(std::span<const std::uint8_t> bytes,
+                                                         const Header& header, const FillRegion& region)
+{
+    auto bitmap = Bitmap::create(region.output.width, region.output.height, Bitmap::Fill::uninitialized);
+    if (!bitmap) {
+        return foundation::Error{header.what + " refused: " + bitmap.error().message};
+    }
+    Bitmap& pixels = **bitmap;
+    const bool whole =
+        region.isWholeOf({header.features.width, header.features.height}) && !region.isReduced();
+    const foundation::Status decoded =
+        header.features.has_animation
+            ? withFirstFrame(bytes, header,
+                             [&](const std::uint32_t* canvas, int width) {
+                                 AreaReducer reducer({region.width, region.height}, pixels);
+                                 for (int y = region.y; y < region.y + region.height; ++y) {
+                                     reducer.addRow(canvas + std::size_t(y) * width + region.x);
+                                 }
+                             })
+            : decodeStill(bytes, header, pixels, whole ? nullptr : &region);
+    if (!decoded) {
+        return decoded.error();
+    }
+    return bitmap;
+}
+
 } // namespace
 
 bool looksLikeWebP(std::span<const std::uint8_t> bytes)
@@ -133,25 +160,10 @@ foundation::Result<std::shared_ptr<const Image>> decodeWebP(std::span<const std:
     if (!header) {
         return header.error();
     }
-    auto bitmap =
-        Bitmap::create(header->features.width, header->features.height, Bitmap::Fill::uninitialized);
+    const PixelSize whole{header->features.width, header->features.height};
+    auto bitmap = decodeRegion(bytes, *header, FillRegion{0, 0, whole.width, whole.height, whole});
     if (!bitmap) {
-        return foundation::Error{header->what + " refused: " + bitmap.error().message};
-    }
-    Bitmap& pixels = **bitmap;
-    foundation::Status decoded = foundation::succeeded();
-    if (header->features.has_animation) {
-        decoded = withFirstFrame(bytes, *header, [&](const std::uint32_t* canvas, int width) {
-            for (int y = 0; y < pixels.height(); ++y) {
-                std::memcpy(pixels.row(y), canvas + std::size_t(y) * width, std::size_t(width) * 4);
-            }
-            cairo_surface_mark_dirty(pixels.surface());
-        });
-    } else {
-        decoded = decodeStill(bytes, *header, pixels, nullptr);
-    }
-    if (!decoded) {
-        return decoded.error();
+        return bitmap.error();
     }
     return Image::withBitmap(std::move(*bitmap), scale > 0 ? scale : 1, !header->features.has_alpha);
 }
@@ -164,24 +176,9 @@ foundation::Result<std::shared_ptr<const Image>> decodeWebPToFill(std::span<cons
         return header.error();
     }
     const FillRegion region = FillRegion::of({header->features.width, header->features.height}, view);
-    auto bitmap = Bitmap::create(region.output.width, region.output.height, Bitmap::Fill::uninitialized);
+    auto bitmap = decodeRegion(bytes, *header, region);
     if (!bitmap) {
-        return foundation::Error{header->what + " refused: " + bitmap.error().message};
-    }
-    Bitmap& pixels = **bitmap;
-    foundation::Status decoded = foundation::succeeded();
-    if (header->features.has_animation) {
-        decoded = withFirstFrame(bytes, *header, [&](const std::uint32_t* canvas, int width) {
-            AreaReducer reducer({region.width, region.height}, pixels);
-            for (int y = region.y; y < region.y + region.height; ++y) {
-                reducer.addRow(canvas + std::size_t(y) * width + region.x);
-            }
-        });
-    } else {
-        decoded = decodeStill(bytes, *header, pixels, &region);
-    }
-    if (!decoded) {
-        return decoded.error();
+        return bitmap.error();
     }
     return Image::withBitmapOfSize(std::move(*bitmap), Size{double(region.width), double(region.height)},
                                    !header->features.has_alpha);
