@@ -31,52 +31,9 @@ const std::vector<std::uint8_t>& photoJpeg()
     return bytes;
 }
 
-// What a program that only wants the pixels does with libjpeg-turbo: header, buffer, decode.
-void decodeWithTurboAlone(const std::vector<std::uint8_t>& jpeg)
-{
-    tjhandle handle = tjInitDecompress();
-    int width = 0, height = 0, subsampling = 0, colorspace = 0;
-    tjDecompressHeader3(handle, jpeg.data(), jpeg.size(), &width, &height, &subsampling, &colorspace);
-    auto* pixels = static_cast<unsigned char*>(std::malloc(std::size_t(width) * height * 4));
-    if (tjDecompress2(handle, jpeg.data(), jpeg.size(), pixels, width, width * 4, height, TJPF_BGRA, 0) !=
-        0) {
-        throw std::runtime_error(tjGetErrorStr2(handle));
-    }
-    benchmark::DoNotOptimize(pixels);
-    std::free(pixels);
-    tjDestroy(handle);
-}
-
-void BM_DecodeJpegPhoto(benchmark::State& state)
-{
-    const auto& jpeg = photoJpeg();
-    std::vector<double> turbo;
-    std::vector<double> ours;
-    benchsupport::MemcpyFloor floor(screenBytes);
-    for (auto _ : state) {
-        floor.measure();
-        turbo.push_back(benchsupport::timeOnce([&] { decodeWithTurboAlone(jpeg); }));
-        const double seconds = benchsupport::timeOnce([&] {
-            auto image = decodeJPEG(jpeg, 3);
-            if (!image) {
-                throw std::runtime_error(image.error().message);
-            }
-            benchmark::DoNotOptimize(image->get());
-        });
-        ours.push_back(seconds);
-        state.SetIterationTime(seconds);
-    }
-    const double median = benchsupport::median(ours);
-    state.counters["ms"] = median * 1e3;
-    state.counters["turbo_alone_ms"] = benchsupport::median(turbo) * 1e3;
-    state.counters["x_turbo_alone"] = median / benchsupport::median(turbo); // target: at most 1.05
-    state.counters["x_memcpy"] = median / floor.seconds();
-}
-BENCHMARK(BM_DecodeJpegPhoto)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-// What showing a large page needs at least: libjpeg-turbo's scaled decode of the whole picture at the
-// eighth that the page uses, into a plain buffer.
-void scaledDecodeWithTurboAlone(const std::vector<std::uint8_t>& jpeg, tjscalingfactor factor)
+// What a program that only wants the pixels does with libjpeg-turbo: header, buffer, decode, at
+// `factor` of the picture's size.
+void decodeWithTurboAlone(const std::vector<std::uint8_t>& jpeg, tjscalingfactor factor = {1, 1})
 {
     tjhandle handle = tjInitDecompress();
     int width = 0, height = 0, subsampling = 0, colorspace = 0;
@@ -93,23 +50,51 @@ void scaledDecodeWithTurboAlone(const std::vector<std::uint8_t>& jpeg, tjscaling
     tjDestroy(handle);
 }
 
+// A decode that failed would time nothing: the run stops instead.
+void keep(const foundation::Result<std::shared_ptr<const Image>>& image)
+{
+    if (!image) {
+        throw std::runtime_error(image.error().message);
+    }
+    benchmark::DoNotOptimize(image->get());
+}
+
+void BM_DecodeJpegPhoto(benchmark::State& state)
+{
+    const auto& jpeg = photoJpeg();
+    std::vector<double> turbo;
+    std::vector<double> ours;
+    benchsupport::MemcpyFloor floor(screenBytes);
+    for (auto _ : state) {
+        floor.measure();
+        turbo.push_back(benchsupport::timeOnce([&] { decodeWithTurboAlone(jpeg); }));
+        const double seconds = benchsupport::timeOnce([&] { keep(decodeJPEG(jpeg, 3)); });
+        ours.push_back(seconds);
+        state.SetIterationTime(seconds);
+    }
+    const double median = benchsupport::median(ours);
+    state.counters["ms"] = median * 1e3;
+    state.counters["turbo_alone_ms"] = benchsupport::median(turbo) * 1e3;
+    state.counters["x_turbo_alone"] = median / benchsupport::median(turbo); // target: at most 1.05
+    state.counters["x_memcpy"] = median / floor.seconds();
+}
+BENCHMARK(BM_DecodeJpegPhoto)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 // A gallery page of an 8192 x 8192 photo shown on the phone's 1170 x 2532 screen: decoded for the part
-// it shows (target: at most 1.5 times the scaled decode alone, which is 3/8 here).
+// it shows (target: at most 1.5 times libjpeg-turbo's scaled decode of the same bytes alone, at the 3/8
+// that the page needs).
 void BM_ShowLargeJpegPage(benchmark::State& state)
 {
     static const auto jpeg = benchsupport::photoLikeJpeg(8192, 8192);
     std::vector<double> turbo;
     std::vector<double> ours;
     for (auto _ : state) {
-        turbo.push_back(benchsupport::timeOnce([&] { scaledDecodeWithTurboAlone(jpeg, {3, 8}); }));
+        // The eighth that the page uses.
+        turbo.push_back(benchsupport::timeOnce([&] { decodeWithTurboAlone(jpeg, {3, 8}); }));
         // The page owns its downloaded bytes; copying them is not part of showing it.
         auto bytes = jpeg;
         const double seconds = benchsupport::timeOnce([&] {
-            auto image = Image::decodeToFill(std::move(bytes), {screenWidth, screenHeight});
-            if (!image) {
-                throw std::runtime_error(image.error().message);
-            }
-            benchmark::DoNotOptimize(image->get());
+            keep(Image::decodeToFill(std::move(bytes), {screenWidth, screenHeight}));
         });
         ours.push_back(seconds);
         state.SetIterationTime(seconds);

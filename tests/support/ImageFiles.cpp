@@ -33,6 +33,18 @@ std::vector<std::uint8_t> straightBgra(const graphics::Image& image, bool invert
     return bytes;
 }
 
+// A picture for libwebp's encoder, which copies the pixels; free it with WebPPictureFree.
+WebPPicture pictureOf(const std::vector<std::uint8_t>& bgra, int width, int height)
+{
+    WebPPicture picture;
+    WebPPictureInit(&picture);
+    picture.width = width;
+    picture.height = height;
+    picture.use_argb = 1;
+    WebPPictureImportBGRA(&picture, bgra.data(), width * 4);
+    return picture;
+}
+
 std::vector<std::uint8_t> animatedWebp(const graphics::Image& image)
 {
     WebPAnimEncoderOptions options;
@@ -45,13 +57,7 @@ std::vector<std::uint8_t> animatedWebp(const graphics::Image& image)
     WebPAnimEncoder* encoder = WebPAnimEncoderNew(width, height, &options);
     int timestamp = 0;
     for (bool inverted : {false, true}) {
-        const auto bgra = straightBgra(image, inverted);
-        WebPPicture picture;
-        WebPPictureInit(&picture);
-        picture.width = width;
-        picture.height = height;
-        picture.use_argb = 1;
-        WebPPictureImportBGRA(&picture, bgra.data(), width * 4);
+        WebPPicture picture = pictureOf(straightBgra(image, inverted), width, height);
         WebPAnimEncoderAdd(encoder, &picture, timestamp, &config);
         WebPPictureFree(&picture);
         timestamp += 100;
@@ -138,12 +144,7 @@ std::vector<std::uint8_t> largeGreyWebp(int width, int height)
     WebPConfig config;
     WebPConfigInit(&config);
     config.method = 0; // the fastest: a test waits for it
-    WebPPicture picture;
-    WebPPictureInit(&picture);
-    picture.width = width;
-    picture.height = height;
-    picture.use_argb = 1;
-    WebPPictureImportBGRA(&picture, bgra.data(), width * 4);
+    WebPPicture picture = pictureOf(bgra, width, height);
     WebPMemoryWriter writer;
     WebPMemoryWriterInit(&writer);
     picture.writer = WebPMemoryWrite;
