@@ -6,10 +6,12 @@
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/WorkerPool.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/MainScreen.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/CollectionView.h"
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -62,17 +64,23 @@ void WallpaperCollectionViewCell::loadImage()
             // Decoding a full-screen photo takes most of a frame, so it runs on a worker; the entry counts
             // as loaded once its image is in it.
             auto queue = dispatch::MainQueue::currentShared();
+            // Decoded for the pixels the page covers on screen; the image keeps the downloaded file, so
+            // that saving writes it as published.
+            const double scale = graphics::mainScreenScale();
+            const graphics::PixelSize view{int(std::lround(self->bounds().width() * scale)),
+                                           int(std::lround(self->bounds().height() * scale))};
             // The worker hands everything it holds on to the main queue, so the cell is never let go of
             // off the main thread.
-            dispatch::WorkerPool::shared().async([self, entry, queue, bytes = std::move(*data)]() mutable {
-                auto decoded = graphics::Image::decode(bytes);
+            auto decode = [self, entry, queue, view, bytes = std::move(*data)]() mutable {
+                auto decoded = graphics::Image::decodeToFill(std::move(bytes), view);
                 graphics::ImagePtr image = decoded ? *decoded : nullptr;
                 queue->async([self = std::move(self), entry = std::move(entry), image = std::move(image)] {
                     entry->loaded = true;
                     entry->image = image;
                     dispatch::MainQueue::current().async([self, entry] { self->imageArrived(entry); });
                 });
-            });
+            };
+            dispatch::WorkerPool::shared().async(std::move(decode));
         });
 }
 

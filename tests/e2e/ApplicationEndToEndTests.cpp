@@ -21,6 +21,7 @@ namespace {
 struct Backend {
     testsupport::TemporaryDirectory data;
     std::shared_ptr<devbackend::ObjectStore> store;
+    std::shared_ptr<devbackend::FileStore> fileStore;
     std::unique_ptr<devbackend::DevBackendServer> server;
     std::thread thread;
 
@@ -33,6 +34,7 @@ struct Backend {
         }
         store = std::shared_ptr<devbackend::ObjectStore>(std::move(*opened));
         auto sharedFiles = std::make_shared<devbackend::FileStore>(std::move(*files));
+        fileStore = sharedFiles;
         auto seeded = devbackend::SampleDataSeeder::seed(*store, *sharedFiles);
         if (!seeded) {
             throw std::runtime_error("seeding failed: " + seeded.error().message);
@@ -323,9 +325,15 @@ TEST_F(ApplicationEndToEndTests, savingPutsTheWallpaperInThePhotoFolderWithABann
                               // 1.2 s on screen, then it slides away.
                               "wait 1.5\n"
                               "expect no text Saved\n");
-    auto image = onlySavedImage(run);
-    ASSERT_TRUE(image);
-    EXPECT_GT(coveredShare(*image), 0.5) << "the saved file is the wallpaper";
+    ASSERT_EQ(run.status, 0) << run.output << run.errors;
+    // The first page is the lowest "order": the published file comes back byte for byte.
+    const auto saved = onlyFile(photos());
+    EXPECT_EQ(saved.extension(), ".jpg");
+    const auto published = backend->fileStore->read("wallpaper-01.jpg");
+    ASSERT_TRUE(published && *published);
+    const auto written = foundation::File::read(saved);
+    ASSERT_TRUE(written) << written.error().message;
+    EXPECT_TRUE(*written == **published) << "the saved file is the published wallpaper, byte for byte";
 }
 
 TEST_F(ApplicationEndToEndTests, thirdSaveAsksForARatingAndItsNoLeadsToFeedbackStoredOnTheBackend)

@@ -3,6 +3,7 @@
 #include "platform/services/ImagePickerController.h"
 #include "platform/ui/Button.h"
 #include "tests/platform/services/ScreenFixture.h"
+#include "tests/support/ImageFiles.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -28,9 +29,12 @@ graphics::ImagePtr halves()
     return *graphics::Image::create(8, 4, 1, pixels);
 }
 
-void writePng(const std::filesystem::path& path, const graphics::Image& image, int secondsAgo)
+// PNG or, for a ".webp" name, lossless WebP: the album holds both kinds.
+void writePicture(const std::filesystem::path& path, const graphics::Image& image, int secondsAgo)
 {
-    const auto bytes = *graphics::encodePNG(image);
+    const auto bytes = path.extension() == ".webp"
+                           ? testsupport::webpFile(image, testsupport::WebpKind::lossless)
+                           : *graphics::encodePNG(image);
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() -
@@ -52,9 +56,9 @@ protected:
     ImagePickerTest()
     {
         std::filesystem::create_directories(dir / "album");
-        writePng(dir / "album" / "older.png", *halves(), 60);
-        writePng(dir / "album" / "newer.png",
-                 *graphics::Image::create(2, 2, 1, std::vector<std::uint32_t>(4, blue)).value(), 10);
+        writePicture(dir / "album" / "older.webp", *halves(), 60);
+        writePicture(dir / "album" / "newer.png",
+                     *graphics::Image::create(2, 2, 1, std::vector<std::uint32_t>(4, blue)).value(), 10);
         std::ofstream(dir / "album" / "broken.png") << "not a picture";
         std::filesystem::last_write_time(dir / "album" / "broken.png",
                                          std::filesystem::file_time_type::clock::now() -
@@ -88,7 +92,7 @@ TEST_F(ImagePickerTest, TappingAThumbnailAnswersTheOriginalImage)
     auto picker = presentPicker(false);
     ASSERT_EQ(picker->thumbnailCount(), 3u);
     EXPECT_EQ(picker->files()[0].filename(), "newer.png") << "newest first";
-    EXPECT_EQ(picker->files()[1].filename(), "older.png");
+    EXPECT_EQ(picker->files()[1].filename(), "older.webp");
 
     auto second = picker->view()->viewWithIdentifier("imagePicker.photo.1");
     ASSERT_TRUE(second);
@@ -105,7 +109,7 @@ TEST_F(ImagePickerTest, TappingAThumbnailAnswersTheOriginalImage)
     EXPECT_EQ(original->pixel(7, 3), blue);
     EXPECT_FALSE(services::imageForKey(info, ImagePickerInfoKey::editedImage));
     EXPECT_EQ(std::get<std::string>(info.at(ImagePickerInfoKey::imageURL)),
-              "file://" + (dir / "album" / "older.png").string());
+              "file://" + (dir / "album" / "older.webp").string());
     EXPECT_EQ(screen.window->topViewController(), screen.root) << "the delegate dismissed the picker";
 }
 
