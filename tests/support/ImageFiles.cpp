@@ -189,6 +189,25 @@ graphics::ImagePtr boardPicture(int width, int height, double alpha)
     return graphics::Image::create(width, height, 1, pixels).value();
 }
 
+std::vector<std::uint8_t> jpegFile(const graphics::Image& image, int subsampling, bool progressive)
+{
+    const graphics::Bitmap& pixels = *image.bitmap();
+    tjhandle handle = tjInitCompress();
+    unsigned char* encoded = nullptr;
+    unsigned long size = 0;
+    const int failed =
+        tjCompress2(handle, pixels.data(), pixels.width(), pixels.stride(), pixels.height(), TJPF_BGRA,
+                    &encoded, &size, subsampling, 90, progressive ? TJFLAG_PROGRESSIVE : 0);
+    tjDestroy(handle);
+    if (failed) {
+        tjFree(encoded);
+        throw std::runtime_error("libjpeg-turbo could not encode a picture");
+    }
+    std::vector<std::uint8_t> file(encoded, encoded + size);
+    tjFree(encoded);
+    return file;
+}
+
 std::vector<std::uint8_t> webpFile(const graphics::Image& image, WebpKind kind)
 {
     if (kind == WebpKind::animated) {

@@ -16,6 +16,10 @@ graphics::ImagePtr boardPicture(int width, int height, double alpha = 1);
 // row), lossy WebP up to the format's 16383 a side.
 std::vector<std::uint8_t> largeGreyFile(graphics::ImageFormat format, int width, int height);
 
+// A JPEG file of an opaque image through libjpeg-turbo's encoder, with its chroma subsampling
+// (`subsampling` is one of TurboJPEG's TJSAMP_ values), baseline or progressive.
+std::vector<std::uint8_t> jpegFile(const graphics::Image& image, int subsampling, bool progressive);
+
 // WebP files of an image, made with libwebp's encoder (the application only decodes WebP).
 enum class WebpKind { lossy, lossless, animated };
 // `animated`: two frames, the image then its colours inverted, so a decoder that shows the wrong

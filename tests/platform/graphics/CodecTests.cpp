@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
+#include <turbojpeg.h>
 #include <vector>
 
 using namespace graphics;
@@ -182,10 +183,17 @@ Bytes validJpeg()
     return encodeJPEG(*makeImage(16, 8, 1, [](int x, int) { return Color::white(x / 15.0); }), 0.9).value();
 }
 
-// The start-of-frame segment's height and width, rewritten in place.
-Bytes jpegClaiming(int width, int height)
+// A tall picture whose middle rows are all that a phone screen shows of it.
+Bytes tallJpeg()
 {
-    Bytes bytes = validJpeg();
+    return testsupport::jpegFile(*testsupport::boardPicture(64, 1024), TJSAMP_420, false);
+}
+
+// The start-of-frame segment's height and width, rewritten in place.
+Bytes jpegClaiming(int width, int height, bool progressive = false)
+{
+    Bytes bytes = progressive ? testsupport::jpegFile(*testsupport::boardPicture(16, 8), TJSAMP_420, true)
+                              : validJpeg();
     for (std::size_t i = 2; i + 9 < bytes.size(); ++i) {
         if (bytes[i] == 0xff && (bytes[i + 1] == 0xc0 || bytes[i + 1] == 0xc2)) {
             bytes[i + 5] = std::uint8_t(height >> 8);
@@ -240,6 +248,7 @@ TEST(ImageDecoding, BadInputIsAnErrorThatSaysWhatFailed)
     Bytes pngGarbage(png.begin(), png.begin() + 8);
     Bytes jpegGarbage{0xff, 0xd8, 0xff};
     Bytes webpGarbage(webp.begin(), webp.begin() + 12);
+    Bytes tall = tallJpeg();
     for (int i = 0; i < 300; ++i) {
         pngGarbage.push_back(std::uint8_t(i * 89 + 7));
         jpegGarbage.push_back(std::uint8_t(i * 89 + 7));
@@ -254,6 +263,9 @@ TEST(ImageDecoding, BadInputIsAnErrorThatSaysWhatFailed)
         {"JPEG cut in half", Bytes(jpeg.begin(), jpeg.begin() + jpeg.size() / 2), "JPEG data of",
          "JPEG data of"},
         {"JPEG signature then garbage", jpegGarbage, "JPEG data of", "JPEG data of"},
+        // The screen shows rows from the middle; the missing ones are below them.
+        {"tall JPEG cut at nine tenths", Bytes(tall.begin(), tall.begin() + tall.size() * 9 / 10),
+         "Premature end", "Premature end"},
         {"WebP cut in half", Bytes(webp.begin(), webp.begin() + webp.size() / 2), "WebP data of",
          "WebP data of"},
         {"WebP signature then garbage", webpGarbage, "WebP data of", "WebP data of"},
@@ -261,6 +273,9 @@ TEST(ImageDecoding, BadInputIsAnErrorThatSaysWhatFailed)
         {"PNG of 81 megapixels", pngFile(9000, 9000, 8, 0, {}), "above the limit", "PNG data of"},
         {"JPEG wider than 32767", jpegClaiming(40000, 8), "side above 32767", "JPEG data of"},
         {"JPEG of 81 megapixels", jpegClaiming(9000, 9000), "above the limit", "JPEG data of"},
+        // A progressive file holds all its coefficients while it decodes, whatever the screen.
+        {"progressive JPEG of 900 megapixels", jpegClaiming(30000, 30000, true), "above the limit",
+         "needs more than 512 MB"},
         {"WebP of 268 megapixels", webpClaiming(16383, 16383), "above the limit", "WebP data of"},
     };
     for (const BadInput& input : inputs) {

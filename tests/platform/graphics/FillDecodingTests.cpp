@@ -6,10 +6,13 @@
 #include "platform/graphics/PngCodec.h"
 #include "tests/support/ImageFiles.h"
 
+#include <algorithm>
+#include <cairo.h>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <turbojpeg.h>
 #include <vector>
 
 using namespace graphics;
@@ -197,6 +200,76 @@ TEST(DecodeToFill, LooksAsTheWholePictureInAnAspectFillViewAndKeepsItsFile)
             EXPECT_LE(largestDifferenceOnFlatParts(*expected, *shown, &flat), format.tolerance);
             EXPECT_GT(flat, geometry.view.width * geometry.view.height / 3);
         }
+    }
+}
+
+// libjpeg-turbo's decode of the whole picture at `eighths` / 8 of its size, the part an aspect-fill view
+// shows cut out of it (FillRegion, in the scaled picture's pixels) and area-averaged down.
+std::shared_ptr<Bitmap> wholeScaledThenReduced(const Bytes& file, PixelSize source, PixelSize view,
+                                               int eighths)
+{
+    const tjscalingfactor factor{eighths, 8};
+    const PixelSize scaled{TJSCALED(source.width, factor), TJSCALED(source.height, factor)};
+    auto whole = Bitmap::create(scaled.width, scaled.height, Bitmap::Fill::uninitialized).value();
+    tjhandle handle = tjInitDecompress();
+    const int status = tjDecompress2(handle, file.data(), file.size(), whole->data(), scaled.width,
+                                     whole->stride(), scaled.height, TJPF_BGRA, 0);
+    tjDestroy(handle);
+    EXPECT_EQ(status, 0);
+    cairo_surface_mark_dirty(whole->surface());
+    const FillRegion region = FillRegion::of(source, view);
+    const double sx = double(scaled.width) / source.width;
+    const double sy = double(scaled.height) / source.height;
+    const int left = int(std::lround(region.x * sx));
+    const int top = int(std::lround(region.y * sy));
+    const PixelSize part{int(std::lround((region.x + region.width) * sx)) - left,
+                         int(std::lround((region.y + region.height) * sy)) - top};
+    auto reduced =
+        Bitmap::create(std::min(region.output.width, part.width), std::min(region.output.height, part.height))
+            .value();
+    reduceInto(*whole, left, top, part, *reduced);
+    return reduced;
+}
+
+TEST(DecodeToFill, JpegIsTheSmallestCoveringEighthCutAndAveragedExactly)
+{
+    struct Case {
+        std::string name;
+        PixelSize source;
+        int subsampling;
+        bool progressive;
+        PixelSize view;
+        int eighths;
+    };
+    const std::vector<Case> cases{
+        {"4:2:0, columns cut", {640, 640}, TJSAMP_420, false, {117, 253}, 4},
+        {"4:2:2, columns cut", {1200, 300}, TJSAMP_422, false, {90, 120}, 4},
+        {"4:2:2, cut on block edges", {640, 320}, TJSAMP_422, false, {320, 320}, 8},
+        {"4:2:0, cut on block edges", {640, 320}, TJSAMP_420, false, {320, 320}, 8},
+        {"4:4:4, rows cut at full size", {300, 900}, TJSAMP_444, false, {300, 100}, 8},
+        {"4:2:0, rows cut while scaled", {600, 1800}, TJSAMP_420, false, {150, 50}, 2},
+        {"4:4:0, both cut, odd size", {997, 1333}, TJSAMP_440, false, {100, 37}, 1},
+        {"4:1:1, at seven eighths", {403, 401}, TJSAMP_411, false, {350, 160}, 7},
+        {"grey, progressive, rows cut", {512, 2000}, TJSAMP_GRAY, true, {200, 100}, 4},
+        {"4:2:0, progressive, columns cut", {800, 600}, TJSAMP_420, true, {101, 203}, 3},
+        {"4:2:0, whole at its own size", {120, 260}, TJSAMP_420, false, {120, 260}, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes file = testsupport::jpegFile(*testsupport::boardPicture(c.source.width, c.source.height),
+                                                 c.subsampling, c.progressive);
+        auto shown = Image::decodeToFill(file, c.view);
+        ASSERT_TRUE(shown) << shown.error().message;
+        const auto expected = wholeScaledThenReduced(file, c.source, c.view, c.eighths);
+        ASSERT_EQ((PixelSize{(*shown)->pixelWidth(), (*shown)->pixelHeight()}),
+                  (PixelSize{expected->width(), expected->height()}));
+        int differing = 0;
+        for (int y = 0; y < expected->height(); ++y) {
+            for (int x = 0; x < expected->width(); ++x) {
+                differing += (*shown)->pixel(x, y) != expected->pixel(x, y);
+            }
+        }
+        EXPECT_EQ(differing, 0) << "pixels that differ";
     }
 }
 
