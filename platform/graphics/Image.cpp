@@ -122,8 +122,7 @@ foundation::Result<std::shared_ptr<const Image>> Image::decodeToFill(std::vector
     if (!decoded) {
         return decoded;
     }
-    return (*decoded)->withSource(
-        std::make_shared<const EncodedImage>(EncodedImage{*format, std::move(bytes)}));
+    return (*decoded)->withSource(EncodedImage::keep(*format, std::move(bytes)));
 }
 
 foundation::Result<std::shared_ptr<const Image>> Image::load(const std::filesystem::path& path, double scale)

@@ -33,19 +33,13 @@ foundation::Result<std::filesystem::path> FolderPhotoAlbum::save(const graphics:
     if (image.isEmpty()) {
         return foundation::Error{"cannot save an empty image to the photo album"};
     }
-    std::vector<std::uint8_t> encoded;
-    const std::vector<std::uint8_t>* bytes = nullptr;
-    graphics::ImageFormat format = graphics::ImageFormat::png;
-    if (const auto& source = image.source()) {
-        bytes = &source->bytes;
-        format = source->format;
-    } else {
-        auto png = graphics::encodePNG(image);
-        if (!png) {
-            return foundation::Error{"cannot encode the image for the photo album: " + png.error().message};
-        }
-        encoded = std::move(*png);
-        bytes = &encoded;
+    const auto& source = image.source();
+    const graphics::ImageFormat format = source ? source->format() : graphics::ImageFormat::png;
+    auto bytes = source ? source->bytes() : graphics::encodePNG(image);
+    if (!bytes) {
+        return foundation::Error{
+            std::string(source ? "cannot read the image's published file" : "cannot encode the image") +
+            " for the photo album: " + bytes.error().message};
     }
     const std::string_view content(reinterpret_cast<const char*>(bytes->data()), bytes->size());
     auto written = AtomicFile::createUnique(folder, fileStem(), graphics::fileExtension(format), content);

@@ -187,8 +187,8 @@ TEST(DecodeToFill, LooksAsTheWholePictureInAnAspectFillViewAndKeepsItsFile)
             EXPECT_EQ((PixelSize{(*image)->pixelWidth(), (*image)->pixelHeight()}), region.output);
             EXPECT_EQ((*image)->isOpaque(), format.alpha == 1);
             ASSERT_TRUE((*image)->source());
-            EXPECT_EQ((*image)->source()->format, format.format);
-            EXPECT_EQ((*image)->source()->bytes, file);
+            EXPECT_EQ((*image)->source()->format(), format.format);
+            EXPECT_EQ((*image)->source()->bytes().value(), file);
 
             // As the whole decoded picture looks in the same view (lossy formats differ from the
             // picture itself by their own artefacts).
