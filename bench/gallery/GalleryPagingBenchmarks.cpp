@@ -58,6 +58,11 @@ void BM_PageThroughTwoHundredPhotos(benchmark::State& state)
         const auto baseline = benchsupport::residentBytes();
         const bool peakKept = resetPeak();
         std::int64_t sampledPeak = baseline;
+        std::int64_t keptFilesPeak = 0;
+        const auto sample = [&] {
+            sampledPeak = std::max(sampledPeak, benchsupport::residentBytes());
+            keptFilesPeak = std::max(keptFilesPeak, benchsupport::unnamedFileBytes());
+        };
         std::vector<double> steps;
         std::vector<double> cpuSteps;
         scene.open();
@@ -67,9 +72,9 @@ void BM_PageThroughTwoHundredPhotos(benchmark::State& state)
         };
         for (int page = 1; page < pageCount; ++page) {
             scene.pageForward();
-            sampledPeak = std::max(sampledPeak, benchsupport::residentBytes());
+            sample();
             scene.drain();
-            sampledPeak = std::max(sampledPeak, benchsupport::residentBytes());
+            sample();
         }
         if (scene.gallery->selectedImage != pageCount - 1) {
             state.SkipWithError("paging did not reach the last page");
@@ -85,6 +90,8 @@ void BM_PageThroughTwoHundredPhotos(benchmark::State& state)
         state.counters["peak_over_baseline_MB"] = static_cast<double>(peak - baseline) / 1e6;
         state.counters["screen_image_MB"] = screenImage / 1e6;
         state.counters["file_MB"] = static_cast<double>(jpeg.size()) / 1e6;
+        // Not resident: the published files the held pages keep for saving, on storage.
+        state.counters["kept_files_peak_MB"] = static_cast<double>(keptFilesPeak) / 1e6;
         state.counters["peak_in_pages"] = pages;
         state.counters["longest_step_ms"] = longest * 1e3;
         state.counters["longest_step_cpu_ms"] = longestCpu * 1e3;
