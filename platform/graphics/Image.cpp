@@ -21,6 +21,28 @@ foundation::Error unknownFormat(std::span<const std::uint8_t> bytes)
     return foundation::Error{"data of " + std::to_string(bytes.size()) + " bytes is not PNG, JPEG or WebP"};
 }
 
+foundation::Result<std::vector<std::uint8_t>> readImageFile(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        return foundation::Error{"cannot open image file " + path.string()};
+    }
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad()) {
+        return foundation::Error{"cannot read image file " + path.string()};
+    }
+    return bytes;
+}
+
+foundation::Result<std::shared_ptr<const Image>>
+namingFile(foundation::Result<std::shared_ptr<const Image>> image, const std::filesystem::path& path)
+{
+    if (!image) {
+        return foundation::Error{image.error().message + " (" + path.string() + ")"};
+    }
+    return image;
+}
+
 } // namespace
 
 Image::Image(Private, std::shared_ptr<Bitmap> bitmap, Size size, double scale, RenderingMode mode,
@@ -101,45 +123,53 @@ foundation::Result<std::shared_ptr<const Image>> Image::decode(std::span<const s
     return unknownFormat(bytes);
 }
 
-foundation::Result<std::shared_ptr<const Image>> Image::decodeToFill(std::vector<std::uint8_t> bytes,
-                                                                     PixelSize view)
+foundation::Result<std::shared_ptr<const Image>> Image::decodeForView(std::span<const std::uint8_t> bytes,
+                                                                      PixelSize view, Fitting fitting)
 {
     const auto format = imageFormatOf(bytes);
     if (!format) {
         return unknownFormat(bytes);
     }
-    auto decoded = [&]() -> foundation::Result<std::shared_ptr<const Image>> {
-        switch (*format) {
-        case ImageFormat::jpeg:
-            return decodeJPEGToFill(bytes, view);
-        case ImageFormat::png:
-            return decodePNGToFill(bytes, view);
-        case ImageFormat::webp:
-            return decodeWebPToFill(bytes, view);
-        }
-        return unknownFormat(bytes);
-    }();
+    switch (*format) {
+    case ImageFormat::jpeg:
+        return decodeJPEGForView(bytes, view, fitting);
+    case ImageFormat::png:
+        return decodePNGForView(bytes, view, fitting);
+    case ImageFormat::webp:
+        return decodeWebPForView(bytes, view, fitting);
+    }
+    return unknownFormat(bytes);
+}
+
+foundation::Result<std::shared_ptr<const Image>> Image::decodeToFill(std::vector<std::uint8_t> bytes,
+                                                                     PixelSize view)
+{
+    auto decoded = decodeForView(bytes, view, Fitting::aspectFill);
     if (!decoded) {
         return decoded;
     }
-    return (*decoded)->withSource(EncodedImage::keep(*format, std::move(bytes)));
+    // Known once decoded.
+    const ImageFormat format = *imageFormatOf(bytes);
+    return (*decoded)->withSource(EncodedImage::keep(format, std::move(bytes)));
 }
 
 foundation::Result<std::shared_ptr<const Image>> Image::load(const std::filesystem::path& path, double scale)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return foundation::Error{"cannot open image file " + path.string()};
+    auto bytes = readImageFile(path);
+    if (!bytes) {
+        return bytes.error();
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) {
-        return foundation::Error{"cannot read image file " + path.string()};
+    return namingFile(decode(*bytes, scale), path);
+}
+
+foundation::Result<std::shared_ptr<const Image>> Image::loadForView(const std::filesystem::path& path,
+                                                                    PixelSize view, Fitting fitting)
+{
+    auto bytes = readImageFile(path);
+    if (!bytes) {
+        return bytes.error();
     }
-    auto image = decode(bytes, scale);
-    if (!image) {
-        return foundation::Error{image.error().message + " (" + path.string() + ")"};
-    }
-    return image;
+    return namingFile(decodeForView(*bytes, view, fitting), path);
 }
 
 std::shared_ptr<const Image> Image::withRenderingMode(RenderingMode mode) const

@@ -40,13 +40,19 @@ public:
     // PNG, JPEG or WebP data, recognised by its signature, at full size.
     static foundation::Result<std::shared_ptr<const Image>> decode(std::span<const std::uint8_t> bytes,
                                                                    double scale = 1);
-    // For an aspect-fill view of `view` device pixels: only the part it shows, at no more pixels than
-    // it shows (FillRegion); a view of no pixels gets the whole picture. The image keeps `bytes` as its
-    // source.
+    // For a view of `view` device pixels that shows the picture with `fitting`: only the part it shows,
+    // at no more pixels than it shows (FillRegion); a view of no pixels gets the whole picture. The
+    // image's point size is the part's size in the picture's pixels.
+    static foundation::Result<std::shared_ptr<const Image>> decodeForView(std::span<const std::uint8_t> bytes,
+                                                                          PixelSize view, Fitting fitting);
+    // A downloaded file for an aspect-fill view, as decodeForView; the image keeps `bytes` as its source.
     static foundation::Result<std::shared_ptr<const Image>> decodeToFill(std::vector<std::uint8_t> bytes,
                                                                          PixelSize view);
     static foundation::Result<std::shared_ptr<const Image>> load(const std::filesystem::path& path,
                                                                  double scale = 1);
+    // A file decoded as decodeForView.
+    static foundation::Result<std::shared_ptr<const Image>> loadForView(const std::filesystem::path& path,
+                                                                        PixelSize view, Fitting fitting);
 
     Size size() const { return size_; }
     double scale() const { return scale_; }

@@ -243,15 +243,15 @@ foundation::Result<std::shared_ptr<const Image>> decodeJPEG(std::span<const std:
     return Image::withBitmap(std::move(*bitmap), scale > 0 ? scale : 1, true);
 }
 
-foundation::Result<std::shared_ptr<const Image>> decodeJPEGToFill(std::span<const std::uint8_t> bytes,
-                                                                  PixelSize view)
+foundation::Result<std::shared_ptr<const Image>> decodeJPEGForView(std::span<const std::uint8_t> bytes,
+                                                                   PixelSize view, Fitting fitting)
 {
     Reader reader(bytes);
     if (auto started = start(reader); !started) {
         return started.error();
     }
     const PixelSize source{int(reader.info.image_width), int(reader.info.image_height)};
-    const FillRegion region = FillRegion::of(source, view);
+    const FillRegion region = FillRegion::of(source, view, fitting);
     if (!startScaled(&reader.info, &reader.errors,
                      eighthsCovering({region.width, region.height}, region.output))) {
         return reader.failure();

@@ -310,8 +310,8 @@ foundation::Result<std::shared_ptr<const Image>> decodePNG(std::span<const std::
     return Image::withBitmap(std::move(decoded->bitmap), scale > 0 ? scale : 1, decoded->opaque);
 }
 
-foundation::Result<std::shared_ptr<const Image>> decodePNGToFill(std::span<const std::uint8_t> bytes,
-                                                                 PixelSize view)
+foundation::Result<std::shared_ptr<const Image>> decodePNGForView(std::span<const std::uint8_t> bytes,
+                                                                  PixelSize view, Fitting fitting)
 {
     const std::string what = "PNG data of " + std::to_string(bytes.size()) + " bytes";
     Reader reader(bytes);
@@ -319,7 +319,7 @@ foundation::Result<std::shared_ptr<const Image>> decodePNGToFill(std::span<const
         return started.error();
     }
     const PixelSize source{int(reader.width), int(reader.height)};
-    const FillRegion region = FillRegion::of(source, view);
+    const FillRegion region = FillRegion::of(source, view, fitting);
     const Size points{double(region.width), double(region.height)};
     if (reader.interlaced || (region.isWholeOf(source) && !region.isReduced())) {
         auto decoded = readWhole(reader, what);

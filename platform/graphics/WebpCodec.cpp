@@ -168,14 +168,15 @@ foundation::Result<std::shared_ptr<const Image>> decodeWebP(std::span<const std:
     return Image::withBitmap(std::move(*bitmap), scale > 0 ? scale : 1, !header->features.has_alpha);
 }
 
-foundation::Result<std::shared_ptr<const Image>> decodeWebPToFill(std::span<const std::uint8_t> bytes,
-                                                                  PixelSize view)
+foundation::Result<std::shared_ptr<const Image>> decodeWebPForView(std::span<const std::uint8_t> bytes,
+                                                                   PixelSize view, Fitting fitting)
 {
     auto header = readHeader(bytes);
     if (!header) {
         return header.error();
     }
-    const FillRegion region = FillRegion::of({header->features.width, header->features.height}, view);
+    const FillRegion region =
+        FillRegion::of({header->features.width, header->features.height}, view, fitting);
     auto bitmap = decodeRegion(bytes, *header, region);
     if (!bitmap) {
         return bitmap.error();

@@ -14,9 +14,9 @@ bool looksLikeWebP(std::span<const std::uint8_t> bytes);
 // picture would show it. Sizes over the bitmap limits are refused before decoding.
 foundation::Result<std::shared_ptr<const Image>> decodeWebP(std::span<const std::uint8_t> bytes,
                                                             double scale = 1);
-// Only what an aspect-fill view of `view` pixels shows (see FillRegion): libwebp crops and area-averages
+// Only what a view of `view` pixels shows with `fitting` (see FillRegion): libwebp crops and area-averages
 // while it decodes, so only the result is held (an animation's canvas is decoded whole first).
-foundation::Result<std::shared_ptr<const Image>> decodeWebPToFill(std::span<const std::uint8_t> bytes,
-                                                                  PixelSize view);
+foundation::Result<std::shared_ptr<const Image>> decodeWebPForView(std::span<const std::uint8_t> bytes,
+                                                                   PixelSize view, Fitting fitting);
 
 } // namespace graphics

@@ -25,9 +25,10 @@ struct RegionCase {
     PixelSize source;
     PixelSize view;
     FillRegion expected;
+    Fitting fitting = Fitting::aspectFill;
 };
 
-TEST(FillRegion, IsTheCentredPartThatAspectFillShowsAtTheViewsResolution)
+TEST(FillRegion, IsThePartAViewShowsAtTheViewsResolution)
 {
     const std::vector<RegionCase> cases{
         {"square picture, tall screen", {8192, 8192}, {1170, 2532}, {2203, 0, 3786, 8192, {1170, 2532}}},
@@ -41,9 +42,34 @@ TEST(FillRegion, IsTheCentredPartThatAspectFillShowsAtTheViewsResolution)
          {1170, 2532},
          {268, 0, 464, 1000, {464, 1000}}},
         {"no view: the whole picture", {640, 480}, {0, 0}, {0, 0, 640, 480, {640, 480}}},
+        {"fit: square picture, tall screen",
+         {8192, 8192},
+         {1170, 2532},
+         {0, 0, 8192, 8192, {1170, 1170}},
+         Fitting::aspectFit},
+        {"fit: wide picture, tall view",
+         {4000, 1000},
+         {100, 200},
+         {0, 0, 4000, 1000, {100, 25}},
+         Fitting::aspectFit},
+        {"fit: tall picture, taller than the screen",
+         {1000, 3000},
+         {1170, 2532},
+         {0, 0, 1000, 3000, {844, 2532}},
+         Fitting::aspectFit},
+        {"fit: a thin line keeps a pixel",
+         {9000, 10},
+         {100, 100},
+         {0, 0, 9000, 10, {100, 1}},
+         Fitting::aspectFit},
+        {"fit: smaller than the view is not enlarged",
+         {100, 50},
+         {1170, 2532},
+         {0, 0, 100, 50, {100, 50}},
+         Fitting::aspectFit},
     };
     for (const RegionCase& c : cases) {
-        const FillRegion region = FillRegion::of(c.source, c.view);
+        const FillRegion region = FillRegion::of(c.source, c.view, c.fitting);
         EXPECT_EQ((std::vector<int>{region.x, region.y, region.width, region.height, region.output.width,
                                     region.output.height}),
                   (std::vector<int>{c.expected.x, c.expected.y, c.expected.width, c.expected.height,
@@ -99,13 +125,12 @@ TEST(AreaReducer, EveryTargetPixelIsTheMeanOfTheAreaItCovers)
     }
 }
 
-// An aspect-fill view of `view` pixels showing `image`, as the image view draws it.
-std::shared_ptr<Bitmap> shownInView(const Image& image, PixelSize view)
+// A view of `view` pixels showing `image` in `mode`, as the image view draws it.
+std::shared_ptr<Bitmap> shownInView(const Image& image, PixelSize view, ContentMode mode)
 {
     auto target = Bitmap::create(view.width, view.height).value();
     auto context = GraphicsContext::create(target, 1);
-    context->drawImageUpright(image, {0, 0, double(view.width), double(view.height)},
-                              ContentMode::scaleAspectFill);
+    context->drawImageUpright(image, {0, 0, double(view.width), double(view.height)}, mode);
     return target;
 }
 
@@ -153,7 +178,7 @@ struct Geometry {
     PixelSize view;
 };
 
-TEST(DecodeToFill, LooksAsTheWholePictureInAnAspectFillViewAndKeepsItsFile)
+TEST(DecodeForView, LooksAsTheWholePictureInTheViewAndADownloadKeepsItsFile)
 {
     const std::vector<Format> formats{
         {"JPEG", [](const Image& i) { return encodeJPEG(i, 0.95).value(); }, ImageFormat::jpeg, 1, 0.05},
@@ -174,31 +199,48 @@ TEST(DecodeToFill, LooksAsTheWholePictureInAnAspectFillViewAndKeepsItsFile)
         {"same aspect, larger", {234, 506}, {117, 253}},
         {"smaller than the view", {100, 100}, {117, 253}},
     };
+    struct Way {
+        std::string name;
+        Fitting fitting;
+        ContentMode mode;
+    };
+    const std::vector<Way> ways{
+        {"a download for aspect fill", Fitting::aspectFill, ContentMode::scaleAspectFill},
+        {"aspect fit", Fitting::aspectFit, ContentMode::scaleAspectFit},
+    };
     for (const Format& format : formats) {
         for (const Geometry& geometry : geometries) {
-            SCOPED_TRACE(format.name + ", " + geometry.name);
             const auto picture =
                 testsupport::boardPicture(geometry.source.width, geometry.source.height, format.alpha);
             const Bytes file = format.encode(*picture);
-            auto image = Image::decodeToFill(file, geometry.view);
-            ASSERT_TRUE(image) << image.error().message;
-            const FillRegion region = FillRegion::of(geometry.source, geometry.view);
-            EXPECT_EQ((*image)->size(), (Size{double(region.width), double(region.height)}));
-            EXPECT_EQ((PixelSize{(*image)->pixelWidth(), (*image)->pixelHeight()}), region.output);
-            EXPECT_EQ((*image)->isOpaque(), format.alpha == 1);
-            ASSERT_TRUE((*image)->source());
-            EXPECT_EQ((*image)->source()->format(), format.format);
-            EXPECT_EQ((*image)->source()->bytes().value(), file);
-
-            // As the whole decoded picture looks in the same view (lossy formats differ from the
-            // picture itself by their own artefacts).
             auto whole = Image::decode(file);
             ASSERT_TRUE(whole) << whole.error().message;
-            const auto expected = shownInView(**whole, geometry.view);
-            const auto shown = shownInView(**image, geometry.view);
-            int flat = 0;
-            EXPECT_LE(largestDifferenceOnFlatParts(*expected, *shown, &flat), format.tolerance);
-            EXPECT_GT(flat, geometry.view.width * geometry.view.height / 3);
+            for (const Way& way : ways) {
+                SCOPED_TRACE(format.name + ", " + geometry.name + ", " + way.name);
+                const bool download = way.fitting == Fitting::aspectFill;
+                auto image = download ? Image::decodeToFill(file, geometry.view)
+                                      : Image::decodeForView(file, geometry.view, way.fitting);
+                ASSERT_TRUE(image) << image.error().message;
+                const FillRegion region = FillRegion::of(geometry.source, geometry.view, way.fitting);
+                EXPECT_EQ((*image)->size(), (Size{double(region.width), double(region.height)}));
+                EXPECT_EQ((PixelSize{(*image)->pixelWidth(), (*image)->pixelHeight()}), region.output);
+                EXPECT_EQ((*image)->isOpaque(), format.alpha == 1);
+                if (download) {
+                    ASSERT_TRUE((*image)->source());
+                    EXPECT_EQ((*image)->source()->format(), format.format);
+                    EXPECT_EQ((*image)->source()->bytes().value(), file);
+                } else {
+                    EXPECT_FALSE((*image)->source());
+                }
+
+                // As the whole decoded picture looks in the same view (lossy formats differ from the
+                // picture itself by their own artefacts).
+                const auto expected = shownInView(**whole, geometry.view, way.mode);
+                const auto shown = shownInView(**image, geometry.view, way.mode);
+                int flat = 0;
+                EXPECT_LE(largestDifferenceOnFlatParts(*expected, *shown, &flat), format.tolerance);
+                EXPECT_GT(flat, geometry.view.width * geometry.view.height / 3);
+            }
         }
     }
 }
