@@ -9,6 +9,7 @@
 #include <string>
 #include <sys/mman.h>
 #include <utility>
+#include <vector>
 
 namespace graphics {
 
@@ -17,18 +18,20 @@ namespace {
 const cairo_user_data_key_t pixelMemoryKey{};
 
 /*
- * Pixel buffers of a megabyte or more are mapped from the kernel and unmapped when freed. Taken from
- * malloc they would not be given back: glibc raises its mapping threshold after the first large free
- * and then serves buffers of that size from per-thread arenas, which keep what is freed in them, so a
- * gallery that decodes pages on some threads and lets them go on others held several screens more than
- * its pages. Smaller ones, many and short-lived, stay with malloc.
+ * Pixel buffers of 4 MB or more (a third of a phone's screen and up: pages, canvases, the frame) are
+ * mapped from the kernel and unmapped when freed. Taken from malloc they would not be given back:
+ * glibc raises its mapping threshold after the first large free and then serves buffers of that size
+ * from per-thread arenas, which keep what is freed in them, so a gallery that decodes pages on some
+ * threads and lets them go on others held several screens more than its pages. Smaller ones, many and
+ * short-lived (text, the frames of a cross-dissolve), stay with malloc, which serves them faster.
  *
- * The last mapping let go is kept for the next buffer of its size: pages shown one after another and a
- * canvas drawn again are the same size, and a fresh mapping costs a page fault and a cleared page for
- * every 4 kB (a third of the time a screen-sized JPEG takes to decode). Keeping one bounds what lies
- * idle to one buffer.
+ * The last few mappings let go are kept for the next buffers of their sizes: pages shown one after
+ * another and a canvas drawn again take buffers of the same sizes again and again, and a fresh mapping
+ * costs a page fault and a cleared page for every 4 kB (a third of the time a screen-sized JPEG takes
+ * to decode). Keeping a few bounds what lies idle.
  */
-constexpr std::size_t mappedPixelBytes = std::size_t(1) << 20;
+constexpr std::size_t mappedPixelBytes = std::size_t(4) << 20;
+constexpr std::size_t spareMappings = 4;
 
 struct PixelMemory {
     std::uint8_t* data = nullptr;
@@ -36,34 +39,44 @@ struct PixelMemory {
     bool mapped = false;
 };
 
-class SpareMapping {
+class SpareMappings {
 public:
-    // The kept mapping when it has `bytes`, else null.
+    // A kept mapping of `bytes`, the latest kept first; null when none has that size.
     PixelMemory* take(std::size_t bytes)
     {
         std::lock_guard lock(mutex_);
-        if (!kept_ || kept_->bytes != bytes) {
+        const auto found =
+            std::find_if(kept_.rbegin(), kept_.rend(), [bytes](PixelMemory* m) { return m->bytes == bytes; });
+        if (found == kept_.rend()) {
             return nullptr;
         }
-        return std::exchange(kept_, nullptr);
+        PixelMemory* memory = *found;
+        kept_.erase(std::next(found).base());
+        return memory;
     }
-    // Keeps `memory`, giving back the one kept before.
+    // Keeps `memory`; returns the mapping that no longer fits, the oldest, or null.
     PixelMemory* keep(PixelMemory* memory)
     {
         std::lock_guard lock(mutex_);
-        return std::exchange(kept_, memory);
+        kept_.push_back(memory);
+        if (kept_.size() <= spareMappings) {
+            return nullptr;
+        }
+        PixelMemory* oldest = kept_.front();
+        kept_.erase(kept_.begin());
+        return oldest;
     }
 
 private:
     std::mutex mutex_;
-    PixelMemory* kept_ = nullptr;
+    std::vector<PixelMemory*> kept_;
 };
 
-SpareMapping& spareMapping()
+SpareMappings& spares()
 {
     // Never destroyed: bitmaps may still be let go while the process exits.
-    static auto* spare = new SpareMapping;
-    return *spare;
+    static auto* kept = new SpareMappings;
+    return *kept;
 }
 
 void unmap(PixelMemory* memory)
@@ -78,7 +91,7 @@ void releasePixels(void* pointer)
 {
     auto* memory = static_cast<PixelMemory*>(pointer);
     if (memory->mapped) {
-        unmap(spareMapping().keep(memory));
+        unmap(spares().keep(memory));
     } else {
         std::free(memory->data);
         delete memory;
@@ -89,7 +102,7 @@ void releasePixels(void* pointer)
 PixelMemory* allocatePixels(std::size_t bytes, bool cleared)
 {
     if (bytes >= mappedPixelBytes) {
-        if (PixelMemory* spare = spareMapping().take(bytes)) {
+        if (PixelMemory* spare = spares().take(bytes)) {
             if (cleared) {
                 std::memset(spare->data, 0, bytes);
             }
