@@ -72,7 +72,7 @@ GalleryScene::GalleryScene()
     queue_->bindToCurrentThread();
     previousQueue_ = dispatch::MainQueue::setCurrent(queue_);
     console_ = std::make_unique<foundation::Console::Capture>();
-    client_ = std::make_unique<backend::ScopedTestClient>(std::make_shared<DownloadingService>(memory_));
+    client_ = std::make_unique<backend::ScopedTestClient>(std::make_shared<DownloadingService>());
     previousDefaults_ = foundation::UserDefaults::setStandard(
         std::make_shared<foundation::UserDefaults>(folder_ / "defaults.json"));
     previousAlbum_ = services::PhotoAlbum::setCurrent(std::make_shared<services::RecordingPhotoAlbum>());

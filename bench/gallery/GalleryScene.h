@@ -42,7 +42,7 @@ public:
     GalleryScene(const GalleryScene&) = delete;
     GalleryScene& operator=(const GalleryScene&) = delete;
 
-    backend::InMemoryService& backend() { return *memory_; }
+    backend::InMemoryService& backend() { return client_->memory(); }
     void open();
     // Moves the clock one frame and runs what became due.
     void nextFrame();
@@ -65,7 +65,6 @@ private:
     std::shared_ptr<dispatch::MainQueue> queue_;
     std::shared_ptr<dispatch::MainQueue> previousQueue_;
     std::unique_ptr<foundation::Console::Capture> console_;
-    std::shared_ptr<backend::InMemoryService> memory_ = std::make_shared<backend::InMemoryService>();
     std::unique_ptr<backend::ScopedTestClient> client_;
     std::shared_ptr<foundation::UserDefaults> previousDefaults_;
     std::shared_ptr<services::PhotoAlbum> previousAlbum_;

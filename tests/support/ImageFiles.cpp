@@ -109,6 +109,26 @@ std::vector<std::uint8_t> largeGreyPng(int width, int height)
     return file;
 }
 
+// Pixels of TurboJPEG's `pixelFormat`, `pitch` bytes a row, encoded by libjpeg-turbo.
+std::vector<std::uint8_t> turboJpeg(const std::uint8_t* pixels, int width, int pitch, int height,
+                                    int pixelFormat, int subsampling, int quality, int flags)
+{
+    tjhandle handle = tjInitCompress();
+    unsigned char* encoded = nullptr;
+    unsigned long size = 0;
+    const int failed = tjCompress2(handle, pixels, width, pitch, height, pixelFormat, &encoded, &size,
+                                   subsampling, quality, flags);
+    tjDestroy(handle);
+    if (failed) {
+        tjFree(encoded);
+        throw std::runtime_error("libjpeg-turbo could not encode a picture of " + std::to_string(width) +
+                                 " x " + std::to_string(height));
+    }
+    std::vector<std::uint8_t> file(encoded, encoded + size);
+    tjFree(encoded);
+    return file;
+}
+
 std::vector<std::uint8_t> largeGreyJpeg(int width, int height)
 {
     const auto row = greyRamp(width);
@@ -116,19 +136,7 @@ std::vector<std::uint8_t> largeGreyJpeg(int width, int height)
     for (int y = 0; y < height; ++y) {
         std::copy(row.begin(), row.end(), pixels.begin() + std::ptrdiff_t(row.size()) * y);
     }
-    tjhandle handle = tjInitCompress();
-    unsigned char* encoded = nullptr;
-    unsigned long size = 0;
-    const int failed = tjCompress2(handle, pixels.data(), width, width, height, TJPF_GRAY, &encoded, &size,
-                                   TJSAMP_GRAY, 85, 0);
-    tjDestroy(handle);
-    if (failed) {
-        tjFree(encoded);
-        throw std::runtime_error("libjpeg-turbo could not encode a grey picture");
-    }
-    std::vector<std::uint8_t> file(encoded, encoded + size);
-    tjFree(encoded);
-    return file;
+    return turboJpeg(pixels.data(), width, width, height, TJPF_GRAY, TJSAMP_GRAY, 85, 0);
 }
 
 std::vector<std::uint8_t> largeGreyWebp(int width, int height)
@@ -192,20 +200,8 @@ graphics::ImagePtr boardPicture(int width, int height, double alpha)
 std::vector<std::uint8_t> jpegFile(const graphics::Image& image, int subsampling, bool progressive)
 {
     const graphics::Bitmap& pixels = *image.bitmap();
-    tjhandle handle = tjInitCompress();
-    unsigned char* encoded = nullptr;
-    unsigned long size = 0;
-    const int failed =
-        tjCompress2(handle, pixels.data(), pixels.width(), pixels.stride(), pixels.height(), TJPF_BGRA,
-                    &encoded, &size, subsampling, 90, progressive ? TJFLAG_PROGRESSIVE : 0);
-    tjDestroy(handle);
-    if (failed) {
-        tjFree(encoded);
-        throw std::runtime_error("libjpeg-turbo could not encode a picture");
-    }
-    std::vector<std::uint8_t> file(encoded, encoded + size);
-    tjFree(encoded);
-    return file;
+    return turboJpeg(pixels.data(), pixels.width(), pixels.stride(), pixels.height(), TJPF_BGRA, subsampling,
+                     90, progressive ? TJFLAG_PROGRESSIVE : 0);
 }
 
 std::vector<std::uint8_t> webpFile(const graphics::Image& image, WebpKind kind)
