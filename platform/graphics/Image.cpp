@@ -7,7 +7,6 @@
 #include <cairo.h>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -23,12 +22,16 @@ foundation::Error unknownFormat(std::span<const std::uint8_t> bytes)
 
 foundation::Result<std::vector<std::uint8_t>> readImageFile(const std::filesystem::path& path)
 {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file) {
         return foundation::Error{"cannot open image file " + path.string()};
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) {
+    // In one read: saved photos run to tens of megabytes.
+    const std::streamoff size = file.tellg();
+    std::vector<std::uint8_t> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
+    file.seekg(0);
+    if (size < 0 ||
+        !file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
         return foundation::Error{"cannot read image file " + path.string()};
     }
     return bytes;
