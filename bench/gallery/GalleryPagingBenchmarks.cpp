@@ -40,7 +40,9 @@ bool resetPeak()
 // peak memory above what the process held before the gallery opened, in screen-sized images (bound: 20
 // for both sizes, so that pages of any size cost what screen-sized ones do), and the longest
 // main-thread step once the gallery is on screen: a touch, or one turn of the main queue with the
-// downloads arriving (target: under 8 ms).
+// downloads arriving (target: under 8 ms). Repeat it in fresh processes: a second run in the same one
+// starts with the pixel buffers the first let go already in its baseline (graphics::Bitmap keeps a few
+// for reuse), so it reads a few screens low.
 void BM_PageThroughTwoHundredPhotos(benchmark::State& state)
 {
     const bool large = state.range(0) == 1;
