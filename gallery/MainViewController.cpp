@@ -297,6 +297,10 @@ void MainViewController::willDisplay(ui::CollectionView&, const std::shared_ptr<
     }
     updateSaveButtonIcon(true);
     page->showImage(page->wallpaper->image);
+    if (page->wallpaper->loaded) {
+        // A reused cell may still be transparent from a download it started for another page.
+        page->wallpaperImage->setAlpha(1);
+    }
     page->setBackgroundColor(graphics::Color::blackColor());
 }
 

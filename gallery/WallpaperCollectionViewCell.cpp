@@ -6,9 +6,12 @@
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/WorkerPool.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/MainScreen.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/ClassRegistry.h"
+#include "platform/ui/CollectionView.h"
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -61,26 +64,39 @@ void WallpaperCollectionViewCell::loadImage()
             // Decoding a full-screen photo takes most of a frame, so it runs on a worker; the entry counts
             // as loaded once its image is in it.
             auto queue = dispatch::MainQueue::currentShared();
+            // Decoded for the pixels the page covers on screen; the image keeps the downloaded file, so
+            // that saving writes it as published.
+            const double scale = graphics::mainScreenScale();
+            const graphics::PixelSize view{int(std::lround(self->bounds().width() * scale)),
+                                           int(std::lround(self->bounds().height() * scale))};
             // The worker hands everything it holds on to the main queue, so the cell is never let go of
             // off the main thread.
-            dispatch::WorkerPool::shared().async([self, entry, queue, bytes = std::move(*data)]() mutable {
-                auto decoded = graphics::Image::decode(bytes);
+            auto decode = [self, entry, queue, view, bytes = std::move(*data)]() mutable {
+                auto decoded = graphics::Image::decodeToFill(std::move(bytes), view);
                 graphics::ImagePtr image = decoded ? *decoded : nullptr;
                 queue->async([self = std::move(self), entry = std::move(entry), image = std::move(image)] {
                     entry->loaded = true;
                     entry->image = image;
                     dispatch::MainQueue::current().async([self, entry] { self->imageArrived(entry); });
                 });
-            });
+            };
+            dispatch::WorkerPool::shared().async(std::move(decode));
         });
 }
 
 void WallpaperCollectionViewCell::imageArrived(const std::shared_ptr<Wallpaper>& entry)
 {
     if (wallpaper != entry) {
-        // The cell shows another page now: the image waits in its entry for that page's next display.
+        // The cell shows another page now. The image waits in its entry for that page's next display,
+        // unless a page on screen shows the entry already, waiting for a download of its own.
         if (auto gallery = link.lock()) {
             gallery->activityIndicator->stopAnimating();
+            for (const auto& cell : gallery->collectionView->visibleCells()) {
+                auto page = std::dynamic_pointer_cast<WallpaperCollectionViewCell>(cell);
+                if (page && page->wallpaper == entry) {
+                    page->imageArrived(entry);
+                }
+            }
         }
         return;
     }

@@ -24,8 +24,9 @@ class ClassRegistry;
  * from the start of a load until some downloaded image is faded in.
  *
  * A reused cell may be handed another entry while the download it started is still on its way; the
- * data then goes to the entry that asked for it, and is faded in only while the cell still shows that
- * entry, so no page shows (or saves) another page's image.
+ * data then goes to the entry that asked for it, and is faded in only by a page on screen that shows
+ * that entry, so no page shows (or saves) another page's image, and a page whose entry is loaded
+ * shows it at full opacity.
  */
 class WallpaperCollectionViewCell : public ui::CollectionViewCell {
 public:

@@ -1,44 +1,18 @@
 #include "bench/gallery/GalleryScene.h"
-#include "platform/graphics/Bitmap.h"
-#include "platform/graphics/Image.h"
-#include "platform/graphics/JpegCodec.h"
+#include "bench/support/PhotoLikePicture.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdint>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int pageWidth = 1170;
-constexpr int pageHeight = 2532;
+constexpr int screenWidth = 1170;
+constexpr int screenHeight = 2532;
 constexpr int pageCount = 200;
-
-// A photo-like full-screen JPEG: a diagonal gradient with fixed-seed noise, so it compresses like a
-// picture and not like a flat colour.
-std::vector<std::uint8_t> sampleJpeg()
-{
-    auto bitmap = graphics::Bitmap::create(pageWidth, pageHeight, graphics::Bitmap::Fill::uninitialized);
-    std::mt19937 random(7);
-    std::uniform_int_distribution<int> noise(-12, 12);
-    for (int y = 0; y < pageHeight; ++y) {
-        auto* row = (*bitmap)->row(y);
-        for (int x = 0; x < pageWidth; ++x) {
-            const auto channel = [&](int base) {
-                return static_cast<std::uint32_t>(std::clamp(base + noise(random), 0, 255));
-            };
-            const int r = 40 + 180 * x / pageWidth;
-            const int g = 30 + 200 * y / pageHeight;
-            const int b = 200 - 150 * (x + y) / (pageWidth + pageHeight);
-            row[x] = 0xFF000000u | channel(r) << 16 | channel(g) << 8 | channel(b);
-        }
-    }
-    auto image = graphics::Image::withBitmap(*bitmap, 1, true);
-    return *graphics::encodeJPEG(*image, 0.9);
-}
 
 // The kernel's high-water mark of resident memory, which `resetPeak` sets back to the current size.
 std::int64_t peakResidentBytes()
@@ -61,24 +35,36 @@ bool resetPeak()
     return static_cast<bool>(clear);
 }
 
-// Paging through 200 full-screen JPEG pages, each download decoded and faded in, the release windows
-// firing on the way. Reports the peak memory above what the process held before the gallery opened,
-// in decoded pages (bound: 20), and the longest main-thread step once the gallery is on screen: a
-// touch, or one turn of the main queue with the downloads arriving (target: under 8 ms).
+// Paging through 200 JPEG pages of one size (argument: 0 for the screen's own 1170 x 2532, 1 for
+// 8192 x 8192), each download decoded and faded in, the release windows firing on the way. Reports the
+// peak memory above what the process held before the gallery opened, in screen-sized images (bound: 20
+// for both sizes, so that pages of any size cost what screen-sized ones do), and the longest
+// main-thread step once the gallery is on screen: a touch, or one turn of the main queue with the
+// downloads arriving (target: under 8 ms). Repeat it in fresh processes: a second run in the same one
+// starts with the pixel buffers the first let go already in its baseline (graphics::Bitmap keeps a few
+// for reuse), so it reads a few screens low.
 void BM_PageThroughTwoHundredPhotos(benchmark::State& state)
 {
-    const auto jpeg = sampleJpeg();
-    const double decodedPage = static_cast<double>(pageWidth) * pageHeight * 4;
+    const bool large = state.range(0) == 1;
+    const auto jpeg = large ? benchsupport::photoLikeJpeg(8192, 8192)
+                            : benchsupport::photoLikeJpeg(screenWidth, screenHeight);
+    const double screenImage = static_cast<double>(screenWidth) * screenHeight * 4;
     for (auto _ : state) {
         benchsupport::GalleryScene scene;
+        // One stored file for every page: each page still downloads (and keeps) its own copy.
+        auto file = scene.backend().addFile("page.jpg", jpeg);
         for (int i = 0; i < pageCount; ++i) {
-            auto file = scene.backend().addFile("page" + std::to_string(i) + ".jpg", jpeg);
             scene.backend().addObject("Data", {{"order", i}, {"image", file}});
         }
 
         const auto baseline = benchsupport::residentBytes();
         const bool peakKept = resetPeak();
         std::int64_t sampledPeak = baseline;
+        std::int64_t keptFilesPeak = 0;
+        const auto sample = [&] {
+            sampledPeak = std::max(sampledPeak, benchsupport::residentBytes());
+            keptFilesPeak = std::max(keptFilesPeak, benchsupport::unnamedFileBytes());
+        };
         std::vector<double> steps;
         std::vector<double> cpuSteps;
         scene.open();
@@ -88,23 +74,26 @@ void BM_PageThroughTwoHundredPhotos(benchmark::State& state)
         };
         for (int page = 1; page < pageCount; ++page) {
             scene.pageForward();
-            sampledPeak = std::max(sampledPeak, benchsupport::residentBytes());
+            sample();
             scene.drain();
-            sampledPeak = std::max(sampledPeak, benchsupport::residentBytes());
+            sample();
         }
         if (scene.gallery->selectedImage != pageCount - 1) {
             state.SkipWithError("paging did not reach the last page");
             return;
         }
         const auto peak = peakKept ? std::max(peakResidentBytes(), sampledPeak) : sampledPeak;
-        const double pages = static_cast<double>(peak - baseline) / decodedPage;
+        const double pages = static_cast<double>(peak - baseline) / screenImage;
 
         std::sort(steps.begin(), steps.end());
         std::sort(cpuSteps.begin(), cpuSteps.end());
         const double longest = steps.back();
         const double longestCpu = cpuSteps.back();
         state.counters["peak_over_baseline_MB"] = static_cast<double>(peak - baseline) / 1e6;
-        state.counters["decoded_page_MB"] = decodedPage / 1e6;
+        state.counters["screen_image_MB"] = screenImage / 1e6;
+        state.counters["file_MB"] = static_cast<double>(jpeg.size()) / 1e6;
+        // Not resident: the published files the held pages keep for saving, on storage.
+        state.counters["kept_files_peak_MB"] = static_cast<double>(keptFilesPeak) / 1e6;
         state.counters["peak_in_pages"] = pages;
         state.counters["longest_step_ms"] = longest * 1e3;
         state.counters["longest_step_cpu_ms"] = longestCpu * 1e3;
@@ -118,6 +107,11 @@ void BM_PageThroughTwoHundredPhotos(benchmark::State& state)
                        " 8 ms on the wall clock");
     }
 }
-BENCHMARK(BM_PageThroughTwoHundredPhotos)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_PageThroughTwoHundredPhotos)
+    ->ArgName("side_8192")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 } // namespace

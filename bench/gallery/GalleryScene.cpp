@@ -1,6 +1,7 @@
 #include "bench/gallery/GalleryScene.h"
 
 #include "app/AppClasses.h"
+#include "bench/gallery/DownloadingService.h"
 #include "platform/dispatch/WorkerPool.h"
 #include "platform/services/ReachabilityProbe.h"
 #include "platform/services/RecordingPhotoAlbum.h"
@@ -15,6 +16,7 @@
 #include <mutex>
 #include <random>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace benchsupport {
@@ -41,6 +43,22 @@ std::int64_t residentBytes()
     return resident * static_cast<std::int64_t>(::sysconf(_SC_PAGESIZE));
 }
 
+std::int64_t unnamedFileBytes()
+{
+    std::int64_t total = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+        std::error_code ignored;
+        const std::string target = std::filesystem::read_symlink(entry.path(), ignored).string();
+        struct stat status {};
+        if (target.ends_with(" (deleted)") && ::stat(entry.path().c_str(), &status) == 0 &&
+            S_ISREG(status.st_mode)) {
+            total += status.st_size;
+        }
+    }
+    return total;
+}
+
 GalleryScene::GalleryScene()
 {
     static std::once_flag registered;
@@ -54,7 +72,7 @@ GalleryScene::GalleryScene()
     queue_->bindToCurrentThread();
     previousQueue_ = dispatch::MainQueue::setCurrent(queue_);
     console_ = std::make_unique<foundation::Console::Capture>();
-    client_ = std::make_unique<backend::ScopedTestClient>();
+    client_ = std::make_unique<backend::ScopedTestClient>(std::make_shared<DownloadingService>());
     previousDefaults_ = foundation::UserDefaults::setStandard(
         std::make_shared<foundation::UserDefaults>(folder_ / "defaults.json"));
     previousAlbum_ = services::PhotoAlbum::setCurrent(std::make_shared<services::RecordingPhotoAlbum>());
@@ -66,7 +84,7 @@ GalleryScene::GalleryScene()
 
 GalleryScene::~GalleryScene()
 {
-    dispatch::WorkerPool::shared().waitUntilIdle();
+    dispatch::WorkerPool::waitUntilAllIdle(60);
     ui::Animator::cancelAll();
     if (window_) {
         window_->setRootViewController(nullptr);
@@ -135,7 +153,7 @@ void GalleryScene::drain()
     // A download's answer is posted to the queue, its decoding goes to a worker, and the decoded image
     // comes back to the queue: rounds until one finds nothing to do.
     for (;;) {
-        dispatch::WorkerPool::shared().waitUntilIdle();
+        dispatch::WorkerPool::waitUntilAllIdle(60);
         std::size_t ran = 0;
         step([&] { ran = queue_->pump(); });
         if (ran == 0) {

@@ -23,10 +23,14 @@ namespace benchsupport {
 
 // Resident memory of the process in bytes, from /proc/self/statm.
 std::int64_t residentBytes();
+// Bytes in the files without a name that the process holds open (images keep their published files
+// there, outside resident memory).
+std::int64_t unnamedFileBytes();
 
 /*
  * The application's gallery from the real Main.json in a 390 x 844 window, on a main queue with a
- * virtual clock that the benchmark moves frame by frame, over the in-memory backend. Every main-thread
+ * virtual clock that the benchmark moves frame by frame, over the in-memory backend with downloads on
+ * worker threads (DownloadingService). Every main-thread
  * step (a touch, a pump of the queue) can be timed through `step`.
  */
 class GalleryScene {

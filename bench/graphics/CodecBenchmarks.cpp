@@ -1,4 +1,5 @@
 #include "bench/graphics/MemoryFloor.h"
+#include "bench/support/PhotoLikePicture.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/graphics/JpegCodec.h"
@@ -6,11 +7,10 @@
 #include "platform/graphics/TextLayout.h"
 
 #include <benchmark/benchmark.h>
-#include <turbojpeg.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>
+#include <turbojpeg.h>
 
 using namespace graphics;
 
@@ -20,45 +20,43 @@ constexpr int screenWidth = 1170;
 constexpr int screenHeight = 2532;
 constexpr std::size_t screenBytes = std::size_t(screenWidth) * screenHeight * 4;
 
-// Smooth shapes with fine noise, so that the encoder has a photo's mix of flat and busy blocks.
 std::shared_ptr<const Image> photoLikeImage()
 {
-    auto bitmap = Bitmap::create(screenWidth, screenHeight, Bitmap::Fill::uninitialized).value();
-    std::uint32_t seed = 12345;
-    for (int y = 0; y < screenHeight; ++y) {
-        std::uint32_t* row = bitmap->row(y);
-        for (int x = 0; x < screenWidth; ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            const int noise = int(seed >> 28) - 8;
-            auto channel = [&](double v) { return std::uint32_t(std::clamp(int(v * 255) + noise, 0, 255)); };
-            const double r = 0.5 + 0.5 * std::sin(x * 0.013 + y * 0.004);
-            const double g = 0.5 + 0.5 * std::sin(y * 0.009) * std::cos(x * 0.02);
-            const double b = (x + y) / double(screenWidth + screenHeight);
-            row[x] = 0xff000000u | channel(r) << 16 | channel(g) << 8 | channel(b);
-        }
-    }
-    return Image::withBitmap(bitmap, 3, true);
+    return benchsupport::photoLikeImage(screenWidth, screenHeight, 3);
 }
 
 const std::vector<std::uint8_t>& photoJpeg()
 {
-    static const std::vector<std::uint8_t> bytes = encodeJPEG(*photoLikeImage(), 0.9).value();
+    static const std::vector<std::uint8_t> bytes = benchsupport::photoLikeJpeg(screenWidth, screenHeight);
     return bytes;
 }
 
-// What a program that only wants the pixels does with libjpeg-turbo: header, buffer, decode.
-void decodeWithTurboAlone(const std::vector<std::uint8_t>& jpeg)
+// What a program that only wants the pixels does with libjpeg-turbo: header, buffer, decode, at
+// `factor` of the picture's size.
+void decodeWithTurboAlone(const std::vector<std::uint8_t>& jpeg, tjscalingfactor factor = {1, 1})
 {
     tjhandle handle = tjInitDecompress();
     int width = 0, height = 0, subsampling = 0, colorspace = 0;
     tjDecompressHeader3(handle, jpeg.data(), jpeg.size(), &width, &height, &subsampling, &colorspace);
-    auto* pixels = static_cast<unsigned char*>(std::malloc(std::size_t(width) * height * 4));
-    if (tjDecompress2(handle, jpeg.data(), jpeg.size(), pixels, width, width * 4, height, TJPF_BGRA, 0) != 0) {
+    const int scaledWidth = TJSCALED(width, factor);
+    const int scaledHeight = TJSCALED(height, factor);
+    auto* pixels = static_cast<unsigned char*>(std::malloc(std::size_t(scaledWidth) * scaledHeight * 4));
+    if (tjDecompress2(handle, jpeg.data(), jpeg.size(), pixels, scaledWidth, scaledWidth * 4, scaledHeight,
+                      TJPF_BGRA, 0) != 0) {
         throw std::runtime_error(tjGetErrorStr2(handle));
     }
     benchmark::DoNotOptimize(pixels);
     std::free(pixels);
     tjDestroy(handle);
+}
+
+// A decode that failed would time nothing: the run stops instead.
+void keep(const foundation::Result<std::shared_ptr<const Image>>& image)
+{
+    if (!image) {
+        throw std::runtime_error(image.error().message);
+    }
+    benchmark::DoNotOptimize(image->get());
 }
 
 void BM_DecodeJpegPhoto(benchmark::State& state)
@@ -70,13 +68,7 @@ void BM_DecodeJpegPhoto(benchmark::State& state)
     for (auto _ : state) {
         floor.measure();
         turbo.push_back(benchsupport::timeOnce([&] { decodeWithTurboAlone(jpeg); }));
-        const double seconds = benchsupport::timeOnce([&] {
-            auto image = decodeJPEG(jpeg, 3);
-            if (!image) {
-                throw std::runtime_error(image.error().message);
-            }
-            benchmark::DoNotOptimize(image->get());
-        });
+        const double seconds = benchsupport::timeOnce([&] { keep(decodeJPEG(jpeg, 3)); });
         ours.push_back(seconds);
         state.SetIterationTime(seconds);
     }
@@ -87,6 +79,33 @@ void BM_DecodeJpegPhoto(benchmark::State& state)
     state.counters["x_memcpy"] = median / floor.seconds();
 }
 BENCHMARK(BM_DecodeJpegPhoto)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A gallery page of an 8192 x 8192 photo shown on the phone's 1170 x 2532 screen: decoded for the part
+// it shows (target: at most 1.5 times libjpeg-turbo's scaled decode of the same bytes alone, at the 3/8
+// that the page needs).
+void BM_ShowLargeJpegPage(benchmark::State& state)
+{
+    static const auto jpeg = benchsupport::photoLikeJpeg(8192, 8192);
+    std::vector<double> turbo;
+    std::vector<double> ours;
+    for (auto _ : state) {
+        // The eighth that the page uses.
+        turbo.push_back(benchsupport::timeOnce([&] { decodeWithTurboAlone(jpeg, {3, 8}); }));
+        // The page owns its downloaded bytes; copying them is not part of showing it.
+        auto bytes = jpeg;
+        const double seconds = benchsupport::timeOnce([&] {
+            keep(Image::decodeToFill(std::move(bytes), {screenWidth, screenHeight}));
+        });
+        ours.push_back(seconds);
+        state.SetIterationTime(seconds);
+    }
+    const double median = benchsupport::median(ours);
+    state.counters["ms"] = median * 1e3;
+    state.counters["turbo_scaled_alone_ms"] = benchsupport::median(turbo) * 1e3;
+    state.counters["x_turbo_scaled_alone"] = median / benchsupport::median(turbo);
+    state.counters["file_MB"] = double(jpeg.size()) / 1e6;
+}
+BENCHMARK(BM_ShowLargeJpegPage)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 // A full-screen canvas like the text generator's: a flat background and a few lines of large text.
 std::shared_ptr<const Image> generatorScreen()

@@ -1,11 +1,15 @@
 #include "platform/graphics/Bitmap.h"
 
-#include <cairo.h>
-
 #include <algorithm>
+#include <cairo.h>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <new>
 #include <string>
+#include <sys/mman.h>
+#include <utility>
+#include <vector>
 
 namespace graphics {
 
@@ -13,14 +17,126 @@ namespace {
 
 const cairo_user_data_key_t pixelMemoryKey{};
 
-// The pixels belong to the surface, so a Cairo pattern that outlives the bitmap still reads valid memory.
-cairo_surface_t* surfaceOwning(std::uint8_t* data, int width, int height, int stride)
+/*
+ * Pixel buffers of 4 MB or more (a third of a phone's screen and up: pages, canvases, the frame) are
+ * mapped from the kernel and unmapped when freed. Taken from malloc they would not be given back:
+ * glibc raises its mapping threshold after the first large free and then serves buffers of that size
+ * from per-thread arenas, which keep what is freed in them, so a gallery that decodes pages on some
+ * threads and lets them go on others held several screens more than its pages. Smaller ones, many and
+ * short-lived (text, the frames of a cross-dissolve), stay with malloc, which serves them faster.
+ *
+ * The last few mappings let go are kept for the next buffers of their sizes: pages shown one after
+ * another and a canvas drawn again take buffers of the same sizes again and again, and a fresh mapping
+ * costs a page fault and a cleared page for every 4 kB (a third of the time a screen-sized JPEG takes
+ * to decode). Keeping a few bounds what lies idle.
+ */
+constexpr std::size_t mappedPixelBytes = std::size_t(4) << 20;
+constexpr std::size_t spareMappings = 4;
+
+struct PixelMemory {
+    std::uint8_t* data = nullptr;
+    std::size_t bytes = 0;
+    bool mapped = false;
+};
+
+class SpareMappings {
+public:
+    // A kept mapping of `bytes`, the latest kept first; null when none has that size.
+    PixelMemory* take(std::size_t bytes)
+    {
+        std::lock_guard lock(mutex_);
+        const auto found =
+            std::find_if(kept_.rbegin(), kept_.rend(), [bytes](PixelMemory* m) { return m->bytes == bytes; });
+        if (found == kept_.rend()) {
+            return nullptr;
+        }
+        PixelMemory* memory = *found;
+        kept_.erase(std::next(found).base());
+        return memory;
+    }
+    // Keeps `memory`; returns the mapping that no longer fits, the oldest, or null.
+    PixelMemory* keep(PixelMemory* memory)
+    {
+        std::lock_guard lock(mutex_);
+        kept_.push_back(memory);
+        if (kept_.size() <= spareMappings) {
+            return nullptr;
+        }
+        PixelMemory* oldest = kept_.front();
+        kept_.erase(kept_.begin());
+        return oldest;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<PixelMemory*> kept_;
+};
+
+SpareMappings& spares()
 {
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, width, height, stride);
+    // Never destroyed: bitmaps may still be let go while the process exits.
+    static auto* kept = new SpareMappings;
+    return *kept;
+}
+
+void unmap(PixelMemory* memory)
+{
+    if (memory) {
+        ::munmap(memory->data, memory->bytes);
+        delete memory;
+    }
+}
+
+void releasePixels(void* pointer)
+{
+    auto* memory = static_cast<PixelMemory*>(pointer);
+    if (memory->mapped) {
+        unmap(spares().keep(memory));
+    } else {
+        std::free(memory->data);
+        delete memory;
+    }
+}
+
+// Null when out of memory; the pixels are cleared only when asked.
+PixelMemory* allocatePixels(std::size_t bytes, bool cleared)
+{
+    if (bytes >= mappedPixelBytes) {
+        if (PixelMemory* spare = spares().take(bytes)) {
+            if (cleared) {
+                std::memset(spare->data, 0, bytes);
+            }
+            return spare;
+        }
+    }
+    auto* memory = new (std::nothrow) PixelMemory{nullptr, bytes, bytes >= mappedPixelBytes};
+    if (!memory) {
+        return nullptr;
+    }
+    if (memory->mapped) {
+        // A new mapping reads as zeros.
+        void* mapped = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        memory->data = mapped == MAP_FAILED ? nullptr : static_cast<std::uint8_t*>(mapped);
+    } else {
+        memory->data = static_cast<std::uint8_t*>(cleared ? std::calloc(bytes, 1) : std::malloc(bytes));
+    }
+    if (!memory->data) {
+        delete memory;
+        return nullptr;
+    }
+    return memory;
+}
+
+// The pixels belong to the surface, so a Cairo pattern that outlives the bitmap still reads valid memory.
+cairo_surface_t* surfaceOwning(PixelMemory* memory, int width, int height, int stride)
+{
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(memory->data, CAIRO_FORMAT_ARGB32, width, height, stride);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
-        cairo_surface_set_user_data(surface, &pixelMemoryKey, data, std::free) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_set_user_data(surface, &pixelMemoryKey, memory, releasePixels) !=
+            CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(surface);
-        std::free(data);
+        releasePixels(memory);
         return nullptr;
     }
     return surface;
@@ -52,16 +168,17 @@ foundation::Result<std::shared_ptr<Bitmap>> Bitmap::create(int width, int height
     }
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
     const std::size_t bytes = std::size_t(stride) * height;
-    auto* data = static_cast<std::uint8_t*>(fill == Fill::clear ? std::calloc(bytes, 1) : std::malloc(bytes));
-    if (!data) {
+    PixelMemory* memory = allocatePixels(bytes, fill == Fill::clear);
+    if (!memory) {
         return foundation::Error{"out of memory for a bitmap of " + std::to_string(width) + " x " +
                                  std::to_string(height) + " pixels"};
     }
+    std::uint8_t* data = memory->data;
     if (fill == Fill::opaqueBlack) {
         auto* words = reinterpret_cast<std::uint32_t*>(data);
         std::fill(words, words + bytes / 4, 0xff000000u);
     }
-    cairo_surface_t* surface = surfaceOwning(data, width, height, stride);
+    cairo_surface_t* surface = surfaceOwning(memory, width, height, stride);
     if (!surface) {
         return foundation::Error{"Cairo could not wrap a bitmap of " + std::to_string(width) + " x " +
                                  std::to_string(height) + " pixels"};
@@ -114,7 +231,8 @@ std::shared_ptr<Bitmap> Bitmap::copy() const
 
 std::shared_ptr<Bitmap> Bitmap::sharingStorage() const
 {
-    return std::make_shared<Bitmap>(Private{}, width_, height_, stride_, data_, cairo_surface_reference(surface_));
+    return std::make_shared<Bitmap>(Private{}, width_, height_, stride_, data_,
+                                    cairo_surface_reference(surface_));
 }
 
 void Bitmap::swapStorage(Bitmap& other)

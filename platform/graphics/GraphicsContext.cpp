@@ -1,9 +1,9 @@
 #include "platform/graphics/GraphicsContext.h"
 
+#include "platform/graphics/CoverageRows.h"
 #include "platform/graphics/TextLayout.h"
 
 #include <cairo.h>
-#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -68,95 +68,6 @@ void addRoundedRect(cairo_t* cr, Rect rect, double radius)
 bool isWhole(double v)
 {
     return std::abs(v - std::round(v)) < 1e-6;
-}
-
-// c × m / 255 on each channel of a premultiplied pixel, rounded exactly.
-inline std::uint32_t scaleByAlpha(std::uint32_t c, std::uint32_t m)
-{
-    std::uint32_t rb = (c & 0x00ff00ffu) * m + 0x00800080u;
-    rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
-    std::uint32_t ag = ((c >> 8) & 0x00ff00ffu) * m + 0x00800080u;
-    ag = (ag + ((ag >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
-    return rb | ag;
-}
-
-// One row of colour through mask coverage, without branches inside a block so that the compiler can
-// vectorise it; the AVX2 clone multiplies eight 32-bit lanes at once, which plain SSE2 cannot. Blocks
-// without coverage (most of a line of text) are skipped. `colors` holds one colour per pixel, or one for
-// the whole row when `step` is 0. `replace` writes over a bitmap known to be clear; otherwise the colour
-// goes over what is there.
-__attribute__((target_clones("avx2", "default"))) void coverRow(std::uint32_t* __restrict out,
-                                                                 const std::uint32_t* __restrict mask,
-                                                                 const std::uint32_t* __restrict colors,
-                                                                 int step, int width, bool replace)
-{
-    constexpr int block = 16;
-    auto cover = [&](int from, int to) {
-        if (replace) {
-            for (int i = from; i < to; ++i) {
-                out[i] = scaleByAlpha(colors[i * step], mask[i] >> 24);
-            }
-        } else {
-            for (int i = from; i < to; ++i) {
-                const std::uint32_t source = scaleByAlpha(colors[i * step], mask[i] >> 24);
-                out[i] = source + scaleByAlpha(out[i], 255 - (source >> 24));
-            }
-        }
-    };
-    int i = 0;
-    for (; i + block <= width; i += block) {
-        std::uint32_t any = 0;
-        for (int k = 0; k < block; ++k) {
-            any |= mask[i + k];
-        }
-        if ((any >> 24) != 0) {
-            cover(i, i + block);
-        } else if (replace) {
-            std::fill(out + i, out + i + block, 0u);
-        }
-    }
-    cover(i, width);
-}
-
-// The replace case on AVX2 machines: a bitmap written whole and not read back at once is stored past
-// the caches, which spares reading every line before writing it (what makes a plain loop cost about
-// 1.5 memcpy).
-__attribute__((target("avx2"))) void coverRowStreaming(std::uint32_t* __restrict out,
-                                                       const std::uint32_t* __restrict mask,
-                                                       const std::uint32_t* __restrict colors, int step,
-                                                       int width)
-{
-    int i = 0;
-    for (; i < width && (reinterpret_cast<std::uintptr_t>(out + i) & 31) != 0; ++i) {
-        out[i] = scaleByAlpha(colors[i * step], mask[i] >> 24);
-    }
-    const __m256i lowBytes = _mm256_set1_epi32(0x00ff00ff);
-    const __m256i highBytes = _mm256_set1_epi32(int(0xff00ff00u));
-    const __m256i half = _mm256_set1_epi32(0x00800080);
-    const __m256i single = _mm256_set1_epi32(int(colors[0]));
-    for (; i + 8 <= width; i += 8) {
-        const __m256i m = _mm256_srli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask + i)), 24);
-        const __m256i c =
-            step == 0 ? single : _mm256_loadu_si256(reinterpret_cast<const __m256i*>(colors + i));
-        __m256i rb = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(c, lowBytes), m), half);
-        rb = _mm256_and_si256(
-            _mm256_srli_epi32(_mm256_add_epi32(rb, _mm256_and_si256(_mm256_srli_epi32(rb, 8), lowBytes)), 8),
-            lowBytes);
-        __m256i ag =
-            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(c, 8), lowBytes), m), half);
-        ag = _mm256_and_si256(_mm256_add_epi32(ag, _mm256_and_si256(_mm256_srli_epi32(ag, 8), lowBytes)),
-                              highBytes);
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(out + i), _mm256_or_si256(rb, ag));
-    }
-    for (; i < width; ++i) {
-        out[i] = scaleByAlpha(colors[i * step], mask[i] >> 24);
-    }
-}
-
-bool hasAvx2()
-{
-    static const bool supported = __builtin_cpu_supports("avx2");
-    return supported;
 }
 
 std::uint32_t premultipliedPixel(Color c)
@@ -705,32 +616,28 @@ bool GraphicsContext::tryFastGradient(const Gradient& gradient, Point start, Poi
         }
     }
     std::vector<std::uint32_t> mirrored(du < 0 ? std::size_t(width) : 0);
-    const bool streaming = replace && hasAvx2();
-    for (int y = y0; y < y1; ++y) {
-        const int v = int(std::floor((y + 0.5 - p.y0) / p.yy));
-        const std::uint32_t* maskRow = maskBitmap.row(v) + u0;
-        if (du < 0) {
-            for (int i = 0; i < width; ++i) {
-                mirrored[std::size_t(i)] = maskRow[-i];
+    {
+        const CoverageRows rows(replace ? CoverageRows::Write::replace : CoverageRows::Write::over);
+        for (int y = y0; y < y1; ++y) {
+            const int v = int(std::floor((y + 0.5 - p.y0) / p.yy));
+            const std::uint32_t* maskRow = maskBitmap.row(v) + u0;
+            if (du < 0) {
+                for (int i = 0; i < width; ++i) {
+                    mirrored[std::size_t(i)] = maskRow[-i];
+                }
+                maskRow = mirrored.data();
             }
-            maskRow = mirrored.data();
-        }
-        std::uint32_t* out = target_->row(y) + x0;
-        if (vertical) {
-            const std::uint32_t color = colorAt(parameterAt(y));
-            if (replace && streaming) {
-                coverRowStreaming(out, maskRow, &color, 0, width);
-            } else if (replace || color != 0) {
-                coverRow(out, maskRow, &color, 0, width, replace);
+            std::uint32_t* out = target_->row(y) + x0;
+            if (vertical) {
+                const std::uint32_t color = colorAt(parameterAt(y));
+                // A clear colour over what is there changes nothing.
+                if (replace || color != 0) {
+                    rows.cover(out, maskRow, &color, 0, width);
+                }
+            } else {
+                rows.cover(out, maskRow, columnColors.data(), 1, width);
             }
-        } else if (replace && streaming) {
-            coverRowStreaming(out, maskRow, columnColors.data(), 1, width);
-        } else {
-            coverRow(out, maskRow, columnColors.data(), 1, width, replace);
         }
-    }
-    if (streaming) {
-        _mm_sfence();
     }
     cairo_surface_mark_dirty_rectangle(target_->surface(), x0, y0, x1 - x0, y1 - y0);
     return true;

@@ -34,7 +34,8 @@ enum class LineCap { butt, round, square };
  *
  * Fast paths: a gradient that is vertical or horizontal on the device, drawn through one mask that maps
  * pixel for pixel onto the bitmap, in a rectangle clip, is computed one colour per row (or column) and
- * blended straight into the bitmap. Everything else takes Cairo's path; both give the same pixels.
+ * blended straight into the bitmap (CoverageRows). Everything else takes Cairo's path; both give the same
+ * pixels.
  *
  * A bitmap that has been handed to an image (see ImageContext) is copied before the context writes to it
  * again, and the image moves to the copy. Images taken from a context should not be read on another

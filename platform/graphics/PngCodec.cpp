@@ -1,15 +1,16 @@
 #include "platform/graphics/PngCodec.h"
 
-#include <cairo.h>
-#include <png.h>
-#include <zlib.h>
+#include "platform/graphics/AreaReducer.h"
 
 #include <algorithm>
 #include <bit>
+#include <cairo.h>
 #include <csetjmp>
 #include <cstring>
 #include <new>
+#include <png.h>
 #include <string>
+#include <zlib.h>
 
 namespace graphics {
 
@@ -64,7 +65,7 @@ void writeBytes(png_structp png, png_bytep bytes, png_size_t count)
 
 void flushBytes(png_structp) {}
 
-bool readHeader(png_structp png, png_infop info, png_uint_32* width, png_uint_32* height)
+bool readHeader(png_structp png, png_infop info, png_uint_32* width, png_uint_32* height, bool* interlaced)
 {
     if (setjmp(png_jmpbuf(png))) {
         return false;
@@ -74,14 +75,14 @@ bool readHeader(png_structp png, png_infop info, png_uint_32* width, png_uint_32
     png_read_info(png, info);
     *width = png_get_image_width(png, info);
     *height = png_get_image_height(png, info);
+    *interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
     return true;
 }
 
-bool readPixels(png_structp png, png_infop info, png_bytepp rows)
+// Every colour type and depth becomes 8-bit straight-alpha words in Cairo's byte order. Called after
+// the caller's setjmp, since libpng may fail here.
+void requestNativeRows(png_structp png, png_infop info)
 {
-    if (setjmp(png_jmpbuf(png))) {
-        return false;
-    }
     const int colorType = png_get_color_type(png, info);
     png_set_expand(png);
     png_set_scale_16(png);
@@ -95,6 +96,14 @@ bool readPixels(png_structp png, png_infop info, png_bytepp rows)
         png_set_swap_alpha(png);
         png_set_filler(png, 0xff, PNG_FILLER_BEFORE);
     }
+}
+
+bool readPixels(png_structp png, png_infop info, png_bytepp rows)
+{
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    requestNativeRows(png, info);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     png_read_image(png, rows);
@@ -118,6 +127,37 @@ inline std::uint32_t premultiply(std::uint32_t p)
     return (a << 24) | rb | g;
 }
 
+// Premultiplies in place; false when some pixel is not opaque.
+bool premultiplyRow(std::uint32_t* row, int width)
+{
+    bool opaque = true;
+    for (int x = 0; x < width; ++x) {
+        opaque = opaque && (row[x] >> 24) == 255;
+        row[x] = premultiply(row[x]);
+    }
+    return opaque;
+}
+
+// Rows `region.y` to the region's last one of a non-interlaced PNG, their shown part handed to
+// `reducer`; the rows below are never decoded.
+bool reduceRows(png_structp png, png_infop info, std::uint32_t* row, const FillRegion* region,
+                AreaReducer* reducer, bool* opaque)
+{
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    requestNativeRows(png, info);
+    png_read_update_info(png, info);
+    for (int y = 0; y < region->y + region->height; ++y) {
+        png_read_row(png, reinterpret_cast<png_bytep>(row), nullptr);
+        if (y >= region->y) {
+            *opaque = premultiplyRow(row + region->x, region->width) && *opaque;
+            reducer->addRow(row + region->x);
+        }
+    }
+    return true;
+}
+
 // One stored row as straight-alpha bytes in the order libpng was told (BGRA on little-endian machines).
 void unpremultiplyRow(const std::uint32_t* in, std::uint32_t* out, int width)
 {
@@ -132,6 +172,17 @@ void unpremultiplyRow(const std::uint32_t* in, std::uint32_t* out, int width)
         out[x] = (a << 24) | std::min(channel(16), 255u) << 16 | std::min(channel(8), 255u) << 8 |
                  std::min(channel(0), 255u);
     }
+}
+
+bool everyPixelOpaque(const Bitmap& bitmap)
+{
+    for (int y = 0; y < bitmap.height(); ++y) {
+        const std::uint32_t* row = bitmap.row(y);
+        if (!std::all_of(row, row + bitmap.width(), [](std::uint32_t p) { return (p >> 24) == 0xff; })) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool writePixels(png_structp png, png_infop info, const Bitmap& bitmap, bool opaque, png_bytep rowBuffer)
@@ -171,6 +222,73 @@ bool writePixels(png_structp png, png_infop info, const Bitmap& bitmap, bool opa
     return true;
 }
 
+// libpng's read state for one decode, released however the decode ends.
+struct Reader {
+    explicit Reader(std::span<const std::uint8_t> bytes) : io{bytes.data(), bytes.size()}
+    {
+        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &io, pngError, pngWarning);
+        info = png ? png_create_info_struct(png) : nullptr;
+        if (info) {
+            png_set_read_fn(png, &io, readBytes);
+            // Ancillary chunks are not kept; this also bounds the memory that a hostile chunk could ask for.
+            png_set_chunk_malloc_max(png, 1 << 20);
+        }
+    }
+    ~Reader() { png_destroy_read_struct(&png, &info, nullptr); }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
+    PngIo io;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    png_uint_32 width = 0;
+    png_uint_32 height = 0;
+    bool interlaced = false;
+};
+
+struct Decoded {
+    std::shared_ptr<Bitmap> bitmap;
+    bool opaque = true;
+};
+
+foundation::Status start(Reader& reader, std::span<const std::uint8_t> bytes, const std::string& what)
+{
+    if (!looksLikePNG(bytes)) {
+        return foundation::Error{what + " has no PNG signature"};
+    }
+    if (!reader.info) {
+        return foundation::Error{"libpng could not start reading " + what};
+    }
+    if (!readHeader(reader.png, reader.info, &reader.width, &reader.height, &reader.interlaced)) {
+        return foundation::Error{what + ": " + reader.io.message};
+    }
+    return foundation::succeeded();
+}
+
+foundation::Result<Decoded> readWhole(Reader& reader, const std::string& what)
+{
+    auto bitmap =
+        Bitmap::create(int(std::min<png_uint_32>(reader.width, 1u << 30)),
+                       int(std::min<png_uint_32>(reader.height, 1u << 30)), Bitmap::Fill::uninitialized);
+    if (!bitmap) {
+        return foundation::Error{what + " refused: " + bitmap.error().message};
+    }
+    Bitmap& pixels = **bitmap;
+    std::vector<png_bytep> rows(std::size_t(pixels.height()));
+    for (int y = 0; y < pixels.height(); ++y) {
+        rows[std::size_t(y)] = reinterpret_cast<png_bytep>(pixels.row(y));
+    }
+    if (!readPixels(reader.png, reader.info, rows.data())) {
+        return foundation::Error{what + ": " + reader.io.message};
+    }
+    Decoded decoded{std::move(*bitmap)};
+    for (int y = 0; y < pixels.height(); ++y) {
+        decoded.opaque = premultiplyRow(pixels.row(y), pixels.width()) && decoded.opaque;
+    }
+    cairo_surface_mark_dirty(pixels.surface());
+    return decoded;
+}
+
 } // namespace
 
 bool looksLikePNG(std::span<const std::uint8_t> bytes)
@@ -181,52 +299,54 @@ bool looksLikePNG(std::span<const std::uint8_t> bytes)
 foundation::Result<std::shared_ptr<const Image>> decodePNG(std::span<const std::uint8_t> bytes, double scale)
 {
     const std::string what = "PNG data of " + std::to_string(bytes.size()) + " bytes";
-    if (!looksLikePNG(bytes)) {
-        return foundation::Error{what + " has no PNG signature"};
+    Reader reader(bytes);
+    if (auto started = start(reader, bytes, what); !started) {
+        return started.error();
     }
-    PngIo io{bytes.data(), bytes.size()};
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &io, pngError, pngWarning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!info) {
-        png_destroy_read_struct(&png, nullptr, nullptr);
-        return foundation::Error{"libpng could not start reading " + what};
+    auto decoded = readWhole(reader, what);
+    if (!decoded) {
+        return decoded.error();
     }
-    png_set_read_fn(png, &io, readBytes);
-    // Ancillary chunks are not kept; this also bounds the memory that a hostile chunk could ask for.
-    png_set_chunk_malloc_max(png, 1 << 20);
+    return Image::withBitmap(std::move(decoded->bitmap), scale > 0 ? scale : 1, decoded->opaque);
+}
 
-    png_uint_32 width = 0;
-    png_uint_32 height = 0;
-    if (!readHeader(png, info, &width, &height)) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return foundation::Error{what + ": " + io.message};
+foundation::Result<std::shared_ptr<const Image>> decodePNGForView(std::span<const std::uint8_t> bytes,
+                                                                  PixelSize view, Fitting fitting)
+{
+    const std::string what = "PNG data of " + std::to_string(bytes.size()) + " bytes";
+    Reader reader(bytes);
+    if (auto started = start(reader, bytes, what); !started) {
+        return started.error();
     }
-    auto bitmap = Bitmap::create(int(std::min<png_uint_32>(width, 1u << 30)),
-                                 int(std::min<png_uint_32>(height, 1u << 30)), Bitmap::Fill::uninitialized);
-    if (!bitmap) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        return foundation::Error{what + " refused: " + bitmap.error().message};
-    }
-    Bitmap& pixels = **bitmap;
-    std::vector<png_bytep> rows(std::size_t(pixels.height()));
-    for (int y = 0; y < pixels.height(); ++y) {
-        rows[std::size_t(y)] = reinterpret_cast<png_bytep>(pixels.row(y));
-    }
-    const bool read = readPixels(png, info, rows.data());
-    png_destroy_read_struct(&png, &info, nullptr);
-    if (!read) {
-        return foundation::Error{what + ": " + io.message};
-    }
-    bool opaque = true;
-    for (int y = 0; y < pixels.height(); ++y) {
-        std::uint32_t* row = pixels.row(y);
-        for (int x = 0; x < pixels.width(); ++x) {
-            opaque = opaque && (row[x] >> 24) == 255;
-            row[x] = premultiply(row[x]);
+    const PixelSize source{int(reader.width), int(reader.height)};
+    const FillRegion region = FillRegion::of(source, view, fitting);
+    const Size points{double(region.width), double(region.height)};
+    if (reader.interlaced || (region.isWholeOf(source) && !region.isReduced())) {
+        auto decoded = readWhole(reader, what);
+        if (!decoded) {
+            return decoded.error();
         }
+        if (region.isWholeOf(source) && !region.isReduced()) {
+            return Image::withBitmapOfSize(std::move(decoded->bitmap), points, decoded->opaque);
+        }
+        auto reduced = Bitmap::create(region.output.width, region.output.height, Bitmap::Fill::uninitialized);
+        if (!reduced) {
+            return foundation::Error{what + " refused: " + reduced.error().message};
+        }
+        reduceInto(*decoded->bitmap, region.x, region.y, {region.width, region.height}, **reduced);
+        return Image::withBitmapOfSize(std::move(*reduced), points, decoded->opaque);
     }
-    cairo_surface_mark_dirty(pixels.surface());
-    return Image::withBitmap(std::move(*bitmap), scale > 0 ? scale : 1, opaque);
+    auto reduced = Bitmap::create(region.output.width, region.output.height, Bitmap::Fill::uninitialized);
+    if (!reduced) {
+        return foundation::Error{what + " refused: " + reduced.error().message};
+    }
+    AreaReducer reducer({region.width, region.height}, **reduced);
+    std::vector<std::uint32_t> row(std::size_t(source.width));
+    bool opaque = true;
+    if (!reduceRows(reader.png, reader.info, row.data(), &region, &reducer, &opaque)) {
+        return foundation::Error{what + ": " + reader.io.message};
+    }
+    return Image::withBitmapOfSize(std::move(*reduced), points, opaque);
 }
 
 foundation::Result<std::vector<std::uint8_t>> encodePNG(const Image& image)
@@ -248,8 +368,9 @@ foundation::Result<std::vector<std::uint8_t>> encodePNG(const Image& image)
         return foundation::Error{"libpng could not start writing"};
     }
     png_set_write_fn(png, &io, writeBytes, flushBytes);
+    const bool opaque = image.isOpaque() || everyPixelOpaque(bitmap);
     const bool written =
-        writePixels(png, info, bitmap, image.isOpaque(), reinterpret_cast<png_bytep>(rowBuffer.data()));
+        writePixels(png, info, bitmap, opaque, reinterpret_cast<png_bytep>(rowBuffer.data()));
     png_destroy_write_struct(&png, &info);
     if (!written) {
         return foundation::Error{"PNG encoding of " + std::to_string(bitmap.width()) + " x " +

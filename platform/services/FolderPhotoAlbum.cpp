@@ -2,11 +2,12 @@
 
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/WorkerPool.h"
-#include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PngCodec.h"
 #include "platform/services/AtomicFile.h"
 
+#include <cstdint>
 #include <ctime>
+#include <vector>
 
 namespace services {
 
@@ -26,36 +27,22 @@ std::string fileStem()
 
 FolderPhotoAlbum::FolderPhotoAlbum(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
-bool FolderPhotoAlbum::hasTransparency(const graphics::Image& image)
-{
-    const auto& bitmap = image.bitmap();
-    if (!bitmap || image.isOpaque()) {
-        return false;
-    }
-    for (int y = 0; y < bitmap->height(); ++y) {
-        const std::uint32_t* row = bitmap->row(y);
-        for (int x = 0; x < bitmap->width(); ++x) {
-            if ((row[x] >> 24) != 0xff) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 foundation::Result<std::filesystem::path> FolderPhotoAlbum::save(const graphics::Image& image,
                                                                  const std::filesystem::path& folder)
 {
     if (image.isEmpty()) {
         return foundation::Error{"cannot save an empty image to the photo album"};
     }
-    const bool png = hasTransparency(image);
-    auto encoded = png ? graphics::encodePNG(image) : graphics::encodeJPEG(image, jpegQuality);
-    if (!encoded) {
-        return foundation::Error{"cannot encode the image for the photo album: " + encoded.error().message};
+    const auto& source = image.source();
+    const graphics::ImageFormat format = source ? source->format() : graphics::ImageFormat::png;
+    auto bytes = source ? source->bytes() : graphics::encodePNG(image);
+    if (!bytes) {
+        return foundation::Error{
+            std::string(source ? "cannot read the image's published file" : "cannot encode the image") +
+            " for the photo album: " + bytes.error().message};
     }
-    const std::string_view bytes(reinterpret_cast<const char*>(encoded->data()), encoded->size());
-    auto written = AtomicFile::createUnique(folder, fileStem(), png ? "png" : "jpg", bytes);
+    const std::string_view content(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    auto written = AtomicFile::createUnique(folder, fileStem(), graphics::fileExtension(format), content);
     if (!written) {
         return foundation::Error{"cannot save the image to the photo album: " + written.error().message,
                                  written.error().code};

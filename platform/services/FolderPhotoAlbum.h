@@ -10,16 +10,15 @@ namespace services {
  * The photo album as a folder on disk.
  *
  * 1. writeImage checks the image on the caller's thread and hands it to a background thread.
- * 2. There it is encoded at full resolution: PNG when any pixel is not opaque (the alpha is part of
- *    the picture), otherwise JPEG at high quality.
+ * 2. There an image decoded from a published file (it carries its source) is written as that file,
+ *    byte for byte, with the extension of its content; any other image, such as a rendered canvas, is
+ *    encoded losslessly as PNG (RGB when every pixel is opaque), so nothing saved loses detail.
  * 3. The bytes become a new file "Wallpaper-<date>-<time>.<ext>" (numbered when that name is taken)
  *    through AtomicFile::createUnique: flushed before it is named, never over an earlier file.
  * 4. The completion goes to the main queue of the caller, with the error when any step failed.
  */
 class FolderPhotoAlbum : public PhotoAlbum {
 public:
-    static constexpr double jpegQuality = 0.95;
-
     explicit FolderPhotoAlbum(std::filesystem::path folder);
 
     void writeImage(graphics::ImagePtr image, Completion completion) override;
@@ -28,7 +27,6 @@ public:
     // What a write does on its background thread; returns the file written.
     static foundation::Result<std::filesystem::path> save(const graphics::Image& image,
                                                           const std::filesystem::path& folder);
-    static bool hasTransparency(const graphics::Image& image);
 
 private:
     std::filesystem::path folder_;

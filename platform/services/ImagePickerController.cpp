@@ -13,6 +13,7 @@
 #include "platform/ui/ScrollView.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace services {
 
@@ -165,7 +166,8 @@ void ImagePickerController::loadFiles()
 
         std::weak_ptr<ui::Button> weakButton = button;
         dispatch::WorkerPool::shared().async([file = files_[i], side, scale, weakButton, mainQueue] {
-            auto image = graphics::Image::load(file);
+            const int pixels = static_cast<int>(std::lround(side * scale));
+            auto image = graphics::Image::loadForView(file, {pixels, pixels}, graphics::Fitting::aspectFill);
             foundation::Result<graphics::ImagePtr> thumbnail =
                 image ? ImageEditing::thumbnail(**image, side, scale)
                       : foundation::Result<graphics::ImagePtr>(image.error());
@@ -230,8 +232,11 @@ foundation::Status ImagePickerController::pickImageAt(std::size_t index)
     std::weak_ptr<ImagePickerController> weakSelf =
         std::static_pointer_cast<ImagePickerController>(shared_from_this());
     auto mainQueue = dispatch::MainQueue::currentShared();
-    dispatch::WorkerPool::shared().async([file = files_[index], weakSelf, mainQueue] {
-        auto image = graphics::Image::load(file);
+    const auto& profile = ui::ScreenProfile::current();
+    const graphics::PixelSize screen{static_cast<int>(std::lround(profile.size.width * profile.scale)),
+                                     static_cast<int>(std::lround(profile.size.height * profile.scale))};
+    dispatch::WorkerPool::shared().async([file = files_[index], screen, weakSelf, mainQueue] {
+        auto image = graphics::Image::loadForView(file, screen, graphics::Fitting::aspectFit);
         mainQueue->async([weakSelf, file, image = std::move(image)] {
             auto self = weakSelf.lock();
             if (!self) {

@@ -53,13 +53,15 @@ public:
 /*
  * The image picker: a screen listing the photo album's images as a grid of thumbnails.
  *
- * 1. The album's files are listed (newest first) when the view loads; each thumbnail is decoded and
- *    scaled on a background thread and appears when ready. A file that does not decode stays grey
- *    and cannot be picked.
- * 2. Picking a thumbnail decodes the full image off the main thread. Without editing, the delegate
- *    then gets the original image and the file's URL. With `allowsEditing`, an editing step shows the
- *    image with a square crop that the user moves with a pan; "Choose" answers with the original, the
- *    edited (cropped) image and the crop rectangle, "Cancel" goes back to the grid.
+ * 1. The album's files are listed (newest first) when the view loads; each thumbnail is decoded on a
+ *    background thread for its square only, at its pixels, and appears when ready. A file that does
+ *    not decode stays grey and cannot be picked.
+ * 2. Picking a thumbnail decodes the whole picture off the main thread, at no more pixels than fit the
+ *    screen (a photo larger than the screen has more pixels than anything can show of it), its size
+ *    in points still the picture's. Without editing, the delegate then gets the original image and
+ *    the file's URL. With `allowsEditing`, an editing step shows the image with a square crop that the
+ *    user moves with a pan; "Choose" answers with the original, the edited (cropped) image and the
+ *    crop rectangle, "Cancel" goes back to the grid.
  * 3. "Cancel" on the grid answers imagePickerControllerDidCancel.
  */
 class ImagePickerController : public ui::ViewController {

@@ -25,7 +25,7 @@ public:
     virtual void writeImage(graphics::ImagePtr image, Completion completion) = 0;
     virtual std::filesystem::path folder() const = 0;
 
-    // The image files of the folder (PNG and JPEG by extension), newest first. Hidden files, such as
+    // The image files of the folder (PNG, JPEG and WebP by extension), newest first. Hidden files, such as
     // writes in progress, are left out. An unreadable or missing folder lists nothing.
     std::vector<std::filesystem::path> imageFiles() const;
 

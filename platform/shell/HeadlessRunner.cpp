@@ -5,14 +5,14 @@
 #include "platform/dispatch/WorkerPool.h"
 #include "platform/foundation/File.h"
 #include "platform/kits/BannerQueue.h"
+#include "platform/kits/BannerView.h"
 #include "platform/services/ServiceFolders.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ApplicationMain.h"
-#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/Visibility.h"
 #include "platform/ui/Window.h"
 
 #include <chrono>
@@ -28,49 +28,42 @@ constexpr double frameSeconds = 1.0 / 60.0;
 // The most real time one `wait` spends waiting for background work.
 constexpr double settleLimitSeconds = 15.0;
 
-// Texts a user can read on a view, if any.
-std::optional<std::string> visibleText(const ui::View& view)
+// The tap target: the frontmost visible view with this identifier, else the frontmost visible view
+// showing this text (alert actions and dialog buttons have no identifiers).
+std::shared_ptr<ui::View> findTarget(const ui::Window& window, const std::string& name)
 {
-    if (const auto* label = dynamic_cast<const ui::Label*>(&view)) {
-        return label->text();
-    }
-    if (const auto* button = dynamic_cast<const ui::Button*>(&view)) {
-        return button->currentTitle();
-    }
-    if (const auto* field = dynamic_cast<const ui::TextField*>(&view)) {
-        return field->text() ? field->text() : field->placeholder();
-    }
-    return std::nullopt;
-}
-
-void collect(const std::shared_ptr<ui::View>& view, std::vector<std::shared_ptr<ui::View>>& views)
-{
-    if (view->isHidden() || view->alpha() <= 0.01) {
-        return;
-    }
-    views.push_back(view);
-    for (const auto& subview : view->subviews()) {
-        collect(subview, views);
-    }
-}
-
-// The tap target: the frontmost visible view with this identifier, else the frontmost visible button
-// or label showing this text (alert actions and dialog buttons have no identifiers).
-std::shared_ptr<ui::View> findTarget(const std::shared_ptr<ui::Window>& window, const std::string& name)
-{
-    std::vector<std::shared_ptr<ui::View>> views;
-    collect(window, views);
+    const auto views = ui::Visibility::visibleViews(window);
     for (auto it = views.rbegin(); it != views.rend(); ++it) {
         if ((*it)->identifier() == name) {
             return *it;
         }
     }
     for (auto it = views.rbegin(); it != views.rend(); ++it) {
-        if (visibleText(**it) == name) {
+        if (ui::Visibility::shownText(**it) == name) {
             return *it;
         }
     }
     return nullptr;
+}
+
+// True when a visible view inside `root` (itself included) shows exactly `text`.
+bool showsText(const ui::Window& window, const ui::View& root, const std::string& text)
+{
+    for (const auto& shown : ui::Visibility::visibleTexts(window)) {
+        if (shown.text == text && (shown.view.get() == &root || shown.view->isDescendantOf(root))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string quotedList(const std::vector<std::string>& texts)
+{
+    std::string list;
+    for (const auto& text : texts) {
+        list += (list.empty() ? "\"" : ", \"") + text + "\"";
+    }
+    return list.empty() ? "none" : list;
 }
 
 std::size_t photoCount()
@@ -93,24 +86,37 @@ HeadlessRunner::HeadlessRunner(ui::Application& application, ShellOptions option
       queue_(std::make_shared<dispatch::MainQueue>(clock_)), renderer_(options_.profile.scale)
 {
     previousQueue_ = dispatch::MainQueue::setCurrent(queue_);
+    if (options_.offline) {
+        setNetwork(false);
+    }
 }
 
 HeadlessRunner::~HeadlessRunner()
 {
     drainConsole();
+    if (previousNetwork_) {
+        services::ReachabilityProbe::setFlagsSource(std::move(*previousNetwork_));
+    }
     dispatch::MainQueue::setCurrent(previousQueue_);
+}
+
+void HeadlessRunner::setNetwork(bool online)
+{
+    auto previous = services::ReachabilityProbe::setFlagsSource(
+        [online](const sockaddr_in&) -> std::optional<services::ReachabilityFlags> {
+            return online ? services::reachabilityFlagReachable : 0;
+        });
+    if (!previousNetwork_) {
+        previousNetwork_ = std::move(previous);
+    }
 }
 
 std::string HeadlessRunner::describeScreen(ui::Window& window)
 {
     window.layoutIfNeeded();
-    std::vector<std::shared_ptr<ui::View>> views;
-    collect(window.shared_from_this(), views);
     std::string texts;
-    for (const auto& view : views) {
-        if (auto text = visibleText(*view); text && !text->empty()) {
-            texts += "  \"" + *text + "\" (" + view->debugName() + ")\n";
-        }
+    for (const auto& shown : ui::Visibility::visibleTexts(window)) {
+        texts += "  \"" + shown.text + "\" (" + shown.view->debugName() + ")\n";
     }
     if (texts.empty()) {
         texts = "  (none)\n";
@@ -214,6 +220,9 @@ foundation::Status HeadlessRunner::execute(const ScriptCommand& command)
     }
     case CommandKind::expect:
         return check(command);
+    case CommandKind::network:
+        setNetwork(command.online);
+        return foundation::Success{};
     }
     return foundation::Success{};
 }
@@ -225,13 +234,13 @@ foundation::Status HeadlessRunner::tap(const ScriptCommand& command)
     if (command.point) {
         point = *command.point;
     } else {
-        auto target = findTarget(window_, command.text);
-        if (!target) {
+        auto target = findTarget(*window_, command.text);
+        const auto seen = target ? ui::Visibility::visibleRect(*target) : std::nullopt;
+        if (!seen) {
             return foundation::Status::failure("no visible view has the identifier or text \"" +
                                                command.text + "\"");
         }
-        const auto rect = target->convertRectToView(target->bounds(), window_.get());
-        point = {rect.origin.x + rect.size.width / 2, rect.origin.y + rect.size.height / 2};
+        point = {seen->midX(), seen->midY()};
     }
     window_->sendTouch(ui::TouchPhase::began, point);
     queue_->runFor(0.05);
@@ -300,6 +309,8 @@ void HeadlessRunner::settle(std::chrono::steady_clock::time_point limit)
 foundation::Status HeadlessRunner::check(const ScriptCommand& command)
 {
     drainConsole();
+    // Judged on this frame's layout, as a screenshot taken now would show it.
+    window_->layoutIfNeeded();
     switch (command.expect) {
     case ExpectKind::console:
         for (const auto& line : consoleLines_) {
@@ -309,29 +320,45 @@ foundation::Status HeadlessRunner::check(const ScriptCommand& command)
         }
         return foundation::Status::failure("no console line contains \"" + command.text + "\"");
     case ExpectKind::banner: {
-        std::string seen;
-        for (const auto& record : kits::BannerQueue::defaultQueue().history()) {
-            if (record.title == command.text) {
+        for (const auto& view : ui::Visibility::visibleViews(*window_)) {
+            const auto* banner = dynamic_cast<const kits::BannerView*>(view.get());
+            if (banner && banner->titleLabel()->text() == command.text &&
+                ui::Visibility::isVisible(*banner->titleLabel())) {
                 return foundation::Success{};
             }
-            seen += (seen.empty() ? "\"" : ", \"") + record.title + "\"";
+        }
+        std::vector<std::string> shown;
+        for (const auto& record : kits::BannerQueue::defaultQueue().history()) {
+            shown.push_back(record.title);
         }
         return foundation::Status::failure("no banner titled \"" + command.text +
-                                           "\" was shown (shown: " + (seen.empty() ? "none" : seen) + ")");
+                                           "\" is on screen (banners of the run: " + quotedList(shown) + ")");
     }
     case ExpectKind::alert: {
         const auto root = window_->rootViewController();
         for (auto controller = window_->topViewController(); controller && controller != root;
              controller = controller->presentingViewController()) {
-            if (controller->title() == command.text) {
+            const auto* alert = dynamic_cast<const ui::AlertController*>(controller.get());
+            if (controller->title() != command.text && !(alert && alert->titleText() == command.text)) {
+                continue;
+            }
+            const auto view = controller->viewIfLoaded();
+            if (view && showsText(*window_, *view, command.text)) {
                 return foundation::Success{};
             }
-            if (auto* alert = dynamic_cast<ui::AlertController*>(controller.get());
-                alert && alert->titleText() == command.text) {
-                return foundation::Success{};
-            }
+            return foundation::Status::failure("the alert titled \"" + command.text +
+                                               "\" is presented but its title is not on screen");
         }
         return foundation::Status::failure("no alert titled \"" + command.text + "\" is on screen");
+    }
+    case ExpectKind::text:
+    case ExpectKind::noText: {
+        const bool shown = showsText(*window_, *window_, command.text);
+        if (shown == (command.expect == ExpectKind::text)) {
+            return foundation::Success{};
+        }
+        return foundation::Status::failure(shown ? "the text \"" + command.text + "\" is on screen"
+                                                 : "no visible view shows the text \"" + command.text + "\"");
     }
     case ExpectKind::photo: {
         const auto count = photoCount();

@@ -2,12 +2,14 @@
 
 #include "platform/foundation/Console.h"
 #include "platform/foundation/Result.h"
+#include "platform/services/ReachabilityProbe.h"
 #include "platform/shell/FrameRenderer.h"
 #include "platform/shell/HeadlessScript.h"
 #include "platform/shell/ShellOptions.h"
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +62,8 @@ private:
     void afterInput();
     foundation::Status check(const ScriptCommand& command);
     void drainConsole();
+    // The reachability the application sees from now on.
+    void setNetwork(bool online);
 
     ui::Application& application_;
     ShellOptions options_;
@@ -70,6 +74,8 @@ private:
     FrameRenderer renderer_;
     foundation::Console::Capture capture_;
     std::vector<std::string> consoleLines_;
+    // The reachability source before the first `setNetwork`, put back at the end.
+    std::optional<services::ReachabilityProbe::FlagsSource> previousNetwork_;
 };
 
 } // namespace shell

@@ -105,9 +105,23 @@ foundation::Result<ScriptCommand> parseLine(std::string_view line, int number_)
         if (command.text.empty()) {
             return fail("screenshot needs a file");
         }
+    } else if (verb == "network") {
+        command.kind = CommandKind::network;
+        if (rest != "online" && rest != "offline") {
+            return fail("network is online or offline, not \"" + std::string(rest) + "\"");
+        }
+        command.online = rest == "online";
     } else if (verb == "expect") {
         command.kind = CommandKind::expect;
-        const auto [what, value] = splitWord(rest);
+        auto [what, value] = splitWord(rest);
+        if (what == "no") {
+            const auto [negated, text] = splitWord(value);
+            if (negated != "text") {
+                return fail("expect no takes text, not \"" + std::string(negated) + "\"");
+            }
+            what = "no text";
+            value = text;
+        }
         command.text = argument(value);
         if (what == "console") {
             command.expect = ExpectKind::console;
@@ -115,6 +129,10 @@ foundation::Result<ScriptCommand> parseLine(std::string_view line, int number_)
             command.expect = ExpectKind::banner;
         } else if (what == "alert") {
             command.expect = ExpectKind::alert;
+        } else if (what == "text") {
+            command.expect = ExpectKind::text;
+        } else if (what == "no text") {
+            command.expect = ExpectKind::noText;
         } else if (what == "photo" || what == "photos") {
             command.expect = ExpectKind::photo;
             if (what == "photos") {
@@ -128,7 +146,8 @@ foundation::Result<ScriptCommand> parseLine(std::string_view line, int number_)
             }
             return command;
         } else {
-            return fail("expect console, banner, alert, photo or photos, not \"" + std::string(what) + "\"");
+            return fail("expect console, banner, alert, text, no text, photo or photos, not \"" +
+                        std::string(what) + "\"");
         }
         if (command.text.empty()) {
             return fail("expect " + std::string(what) + " needs a text");
@@ -190,8 +209,11 @@ std::string describe(const ScriptCommand& command)
     case CommandKind::screenshot:
         out << "screenshot " << command.text;
         break;
+    case CommandKind::network:
+        out << "network " << (command.online ? "online" : "offline");
+        break;
     case CommandKind::expect: {
-        static const char* names[] = {"console", "banner", "alert", "photo"};
+        static const char* names[] = {"console", "banner", "alert", "text", "no text", "photo"};
         out << "expect " << names[static_cast<int>(command.expect)];
         if (command.count) {
             out << "s " << *command.count;

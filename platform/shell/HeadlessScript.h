@@ -10,9 +10,9 @@
 
 namespace shell {
 
-enum class CommandKind { tap, swipe, type, pressReturn, wait, screenshot, expect };
+enum class CommandKind { tap, swipe, type, pressReturn, wait, screenshot, expect, network };
 enum class SwipeDirection { left, right };
-enum class ExpectKind { console, banner, alert, photo };
+enum class ExpectKind { console, banner, alert, text, noText, photo };
 
 // One line of a headless script, read and checked before anything runs.
 struct ScriptCommand {
@@ -24,6 +24,7 @@ struct ScriptCommand {
     double seconds = 0;
     ExpectKind expect = ExpectKind::console;
     std::optional<int> count; // `expect photos N`
+    bool online = true;       // `network online` or `network offline`
 };
 
 // The script language of docs/headless-scripts.md: one command per line, `#` starts a comment.

@@ -7,7 +7,7 @@ namespace shell {
 
 const char* ShellOptions::usage()
 {
-    return "usage: wallpapers [--tablet] [--headless [--script FILE]] [--screenshot FILE] "
+    return "usage: wallpapers [--tablet] [--headless [--offline] [--script FILE]] [--screenshot FILE] "
            "[--quit-after-first-frame] [--scale PIXELS_PER_POINT]";
 }
 
@@ -23,6 +23,8 @@ foundation::Result<ShellOptions> ShellOptions::parse(int argc, char* argv[])
             options.profile = ui::ScreenProfile::tablet();
         } else if (argument == "--phone") {
             options.profile = ui::ScreenProfile::phone();
+        } else if (argument == "--offline") {
+            options.offline = true;
         } else if (argument == "--quit-after-first-frame") {
             options.quitAfterFirstFrame = true;
         } else if (argument == "--scale") {
@@ -46,6 +48,9 @@ foundation::Result<ShellOptions> ShellOptions::parse(int argc, char* argv[])
     }
     if (options.script && !options.headless) {
         return foundation::Result<ShellOptions>::failure("--script runs only with --headless");
+    }
+    if (options.offline && !options.headless) {
+        return foundation::Result<ShellOptions>::failure("--offline runs only with --headless");
     }
     return options;
 }

@@ -13,6 +13,8 @@ namespace shell {
 struct ShellOptions {
     bool headless = false;
     std::optional<std::filesystem::path> script;
+    // Headless: the network counts as offline from the start, until a script says `network online`.
+    bool offline = false;
     ui::ScreenProfile profile = ui::ScreenProfile::phone();
     // Window front end: write the first frame drawn with content to this PNG file.
     std::optional<std::filesystem::path> screenshot;

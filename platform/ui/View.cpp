@@ -6,6 +6,7 @@
 #include "platform/ui/Constraint.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/LayoutSolver.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/ViewRenderer.h"
 #include "platform/ui/Window.h"
 
@@ -338,6 +339,11 @@ void View::notifyMovedToWindow(bool hadWindow)
     didMoveToWindow();
     for (const auto& child : children) {
         child->notifyMovedToWindow(hadWindow);
+    }
+    if (hasWindow) {
+        if (auto controller = std::dynamic_pointer_cast<ViewController>(owningResponder_.lock())) {
+            controller->rootViewMovedToWindow();
+        }
     }
 }
 

@@ -363,6 +363,23 @@ void ViewController::present(std::shared_ptr<ViewController> controller, bool an
                            });
 }
 
+void ViewController::rootViewMovedToWindow()
+{
+    auto window = this->window();
+    auto presented = presented_;
+    if (!window || !presented || presented->beingDismissed_) {
+        return;
+    }
+    auto presentedView = presented->view();
+    if (presentedView->superview()) {
+        return;
+    }
+    presented->presentationWindow_ = window;
+    presentedView->setFrame(window->bounds());
+    // Its own presented screen, if any, follows it in through the same hook.
+    window->addSubview(presentedView);
+}
+
 void ViewController::dismiss(bool animated, std::function<void()> completion)
 {
     auto context = presentationContext();

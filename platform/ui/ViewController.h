@@ -36,8 +36,10 @@ enum class AppearanceState { disappeared, appearing, appeared, disappearing };
  *    when a navigation container pushes or pops it, when it is presented or dismissed. Each state is
  *    entered once: asking a shown screen to appear again does nothing.
  * 3. Presentation is a relation between two screens; a screen inside a container presents through the
- *    outermost container, as the platform does. When the presenter's view is in a window, the presented
- *    view is added to that window above it. A screen presents one screen at a time.
+ *    outermost container, as the platform does. The presented view is added above the presenter's in
+ *    the presenter's window; when the presenter's view is not in a window yet (a presentation from a
+ *    load hook), the presented view follows it there as soon as it is. A screen presents one screen
+ *    at a time.
  * 4. Animated transitions finish after their duration on the main queue's clock; transitions without
  *    animation finish before the call returns. Completions run when the transition has finished.
  */
@@ -158,6 +160,7 @@ private:
     friend class Storyboard;
     friend class ViewTemplate;
     friend class StoryboardSegue;
+    friend class View;
 
     struct Transition;
 
@@ -169,6 +172,8 @@ private:
     // `restorePresenter` false: the presenter goes too, so it does not come back on screen.
     void dismissPresented(bool animated, std::function<void()> completion, bool restorePresenter = true);
     void forwardAppearance(bool isAppearing, bool animated);
+    // The root view has just entered a window: the screen it presents comes along.
+    void rootViewMovedToWindow();
 
     std::shared_ptr<View> view_;
     bool loadingView_ = false;

@@ -25,6 +25,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/screens/ScreenProbe.h"
 
 #include <gtest/gtest.h>
 #include <mutex>
@@ -169,11 +170,14 @@ protected:
         }
         return titles;
     }
+    // What the window shows now.
+    screentest::ScreenProbe onScreen() const { return screentest::ScreenProbe(window); }
+    // Taps the dialog's button with this title where it is drawn.
     void tap(const PopupDialog& shown, const std::string& title)
     {
         for (const auto& button : shown.buttons()) {
             if (button->titleForState(ui::ControlState::normal) == title) {
-                button->sendActions(ui::ControlEvent::touchUpInside);
+                ASSERT_TRUE(onScreen().tap(title)) << "the button " << title << " is not on screen";
                 settle();
                 return;
             }
@@ -277,7 +281,10 @@ TEST_F(AlertHelperTest, RatingPromptShowsOnlyWhileStopPromptIsAbsent)
             for (const auto& action : shown->actions()) {
                 EXPECT_EQ(action->style(), ui::AlertActionStyle::defaultStyle);
             }
+            EXPECT_EQ(onScreen().texts(), (std::vector<std::string>{"Enjoying the app?", "No", "Yes"}));
             root->dismiss(false);
+        } else {
+            EXPECT_TRUE(onScreen().texts().empty());
         }
     }
     EXPECT_EQ(review->requestCount(), 0);
@@ -288,10 +295,14 @@ TEST_F(AlertHelperTest, NoOpensTheFeedbackPopupOnTheSameScreenAndTheQuestionCome
     helper->showRatingPrompt(root);
     settle();
     ASSERT_TRUE(alert());
-    ASSERT_TRUE(alert()->tapAction("No").ok());
+    ASSERT_TRUE(onScreen().tap("No"));
     settle();
 
     ASSERT_NE(entryScreen(), nullptr) << "the feedback popup is on the root screen";
+    for (const char* text : {"Tap To Enter Feedback Message...", "Dismiss", "Send"}) {
+        EXPECT_TRUE(onScreen().shows(text)) << text;
+    }
+    EXPECT_FALSE(onScreen().shows("Enjoying the app?"));
     EXPECT_FALSE(defaults->objectForKey("stopPrompt"));
     EXPECT_EQ(review->requestCount(), 0);
 
@@ -305,7 +316,7 @@ TEST_F(AlertHelperTest, YesAsksForAReviewThenSilencesThePromptForGood)
 {
     helper->showRatingPrompt(root);
     settle();
-    ASSERT_TRUE(alert()->tapAction("Yes").ok());
+    ASSERT_TRUE(onScreen().tap("Yes"));
     settle();
 
     EXPECT_EQ(review->requestCount(), 1);
@@ -524,6 +535,11 @@ TEST_F(AlertHelperTest, PrePromptDialogAndTheLookItSetsForEveryDialog)
         EXPECT_EQ(button->buttonHeight(), 45);
         EXPECT_TRUE(button->dismissOnTap());
     }
+    EXPECT_EQ(onScreen().texts(),
+              (std::vector<std::string>{
+                  "New Wallpaper Notifications",
+                  "Always keep your screen fresh by getting notified when new wallpapers are available.",
+                  "Not Now", "Notify Me"}));
 
     const auto& look = kits::PopupDialogDefaultView::appearance();
     EXPECT_EQ(look.titleFont, Font("Avenir-Medium", 16));

@@ -21,6 +21,7 @@ namespace {
 struct Backend {
     testsupport::TemporaryDirectory data;
     std::shared_ptr<devbackend::ObjectStore> store;
+    std::shared_ptr<devbackend::FileStore> fileStore;
     std::unique_ptr<devbackend::DevBackendServer> server;
     std::thread thread;
 
@@ -33,6 +34,7 @@ struct Backend {
         }
         store = std::shared_ptr<devbackend::ObjectStore>(std::move(*opened));
         auto sharedFiles = std::make_shared<devbackend::FileStore>(std::move(*files));
+        fileStore = sharedFiles;
         auto seeded = devbackend::SampleDataSeeder::seed(*store, *sharedFiles);
         if (!seeded) {
             throw std::runtime_error("seeding failed: " + seeded.error().message);
@@ -120,10 +122,13 @@ protected:
         return run.status == 0 ? load(onlyFile(photos())) : nullptr;
     }
 
-    AppRun headless(const std::string& script)
+    AppRun headless(const std::string& script, const std::vector<std::string>& options = {})
     {
         EXPECT_TRUE(foundation::File::writeAtomically(home_ / "script.txt", script));
-        return launch({WP_APPLICATION_BINARY, "--headless", "--script", (home_ / "script.txt").string()});
+        std::vector<std::string> argv{WP_APPLICATION_BINARY, "--headless"};
+        argv.insert(argv.end(), options.begin(), options.end());
+        argv.insert(argv.end(), {"--script", (home_ / "script.txt").string()});
+        return launch(argv);
     }
 
     static AppRun launch(const std::vector<std::string>& argv)
@@ -268,6 +273,29 @@ TEST_F(ApplicationEndToEndTests, galleryShowsTheFirstSeededPageAndPagesForwardAn
     EXPECT_LT(difference(*first, *back), 2) << "swiping back shows the first wallpaper again";
 }
 
+TEST_F(ApplicationEndToEndTests, offlineAtStartTheAlertIsDrawnAndItsOkLoadsTheGalleryOnceOnline)
+{
+    const auto run = headless("wait 1\n"
+                              "expect alert No Internet Connection\n"
+                              "expect text A working internet connection is required to use the app\n"
+                              "screenshot " +
+                                  shot("alert").string() +
+                                  "\n"
+                                  "network online\n"
+                                  "tap OK\n"
+                                  "wait 3\n"
+                                  "expect no text No Internet Connection\n"
+                                  "screenshot " +
+                                  shot("gallery").string() + "\n",
+                              {"--offline"});
+    ASSERT_EQ(run.status, 0) << run.output << run.errors;
+    auto alert = load(shot("alert"));
+    auto gallery = load(shot("gallery"));
+    ASSERT_TRUE(alert && gallery);
+    EXPECT_LT(coveredShare(*alert), 0.5) << "nothing loads while offline: the alert is over a black gallery";
+    EXPECT_GT(coveredShare(*gallery), 0.5) << "once online, OK loads the gallery";
+}
+
 TEST_F(ApplicationEndToEndTests, sortButtonShowsTheOtherEnd)
 {
     const auto run = headless("wait 3\n"
@@ -290,12 +318,22 @@ TEST_F(ApplicationEndToEndTests, savingPutsTheWallpaperInThePhotoFolderWithABann
 {
     const auto run = headless("wait 3\n"
                               "tap save\n"
-                              "wait 3\n"
+                              "wait 0.5\n"
                               "expect banner Saved\n"
-                              "expect photos 1\n");
-    auto image = onlySavedImage(run);
-    ASSERT_TRUE(image);
-    EXPECT_GT(coveredShare(*image), 0.5) << "the saved file is the wallpaper";
+                              "expect text \"Wallpaper saved to your photos library. Open? \"\n"
+                              "expect photos 1\n"
+                              // 1.2 s on screen, then it slides away.
+                              "wait 1.5\n"
+                              "expect no text Saved\n");
+    ASSERT_EQ(run.status, 0) << run.output << run.errors;
+    // The first page is the lowest "order": the published file comes back byte for byte.
+    const auto saved = onlyFile(photos());
+    EXPECT_EQ(saved.extension(), ".jpg");
+    const auto published = backend->fileStore->read("wallpaper-01.jpg");
+    ASSERT_TRUE(published && *published);
+    const auto written = foundation::File::read(saved);
+    ASSERT_TRUE(written) << written.error().message;
+    EXPECT_TRUE(*written == **published) << "the saved file is the published wallpaper, byte for byte";
 }
 
 TEST_F(ApplicationEndToEndTests, thirdSaveAsksForARatingAndItsNoLeadsToFeedbackStoredOnTheBackend)
@@ -319,7 +357,7 @@ TEST_F(ApplicationEndToEndTests, thirdSaveAsksForARatingAndItsNoLeadsToFeedbackS
                               "tap feedbackTextField\n"
                               "type Lovely wallpapers\n"
                               "tap Send\n"
-                              "wait 3\n"
+                              "wait 0.5\n"
                               "expect banner Sent\n"
                               "expect photos 3\n");
     ASSERT_EQ(run.status, 0) << run.output << run.errors;
@@ -345,7 +383,7 @@ TEST_F(ApplicationEndToEndTests, textGeneratorSavesTheTypedTextInItsGradient)
                                          // A spinner for 3 s, then the text cross-dissolves for 3 s.
                                          "wait 7\n"
                                          "tap save\n"
-                                         "wait 3\n"
+                                         "wait 0.5\n"
                                          "expect banner Saved\n"));
     ASSERT_TRUE(image);
     // The text is whatever differs from the canvas colour; its gradient runs from cyan on the left
@@ -362,15 +400,19 @@ TEST_F(ApplicationEndToEndTests, textGeneratorSavesTheTypedTextInItsGradient)
 
 TEST_F(ApplicationEndToEndTests, logoGeneratorAppliesTheSampleAndSavesIt)
 {
-    auto image = onlySavedImage(headless(std::string(openTextGenerator) +
-                                         "tap logoGenerator\n"
-                                         "wait 1\n"
-                                         "tap applySample\n"
-                                         "wait 1\n"
-                                         "tap save\n"
-                                         // The "Saved" banner waits for the hint banner shown on arrival.
-                                         "wait 8\n"
-                                         "expect banner Saved\n"));
+    auto image =
+        onlySavedImage(headless(std::string(openTextGenerator) + "tap logoGenerator\n"
+                                                                 "wait 1\n"
+                                                                 "tap applySample\n"
+                                                                 "wait 1\n"
+                                                                 "tap save\n"
+                                                                 // The "Saved" banner waits for the 5 s hint
+                                                                 // banner shown on arrival, 2 s ago.
+                                                                 "wait 1\n"
+                                                                 "expect banner Black or white png images\n"
+                                                                 "expect no text Saved\n"
+                                                                 "wait 2.7\n"
+                                                                 "expect banner Saved\n"));
     ASSERT_TRUE(image);
     const auto background = image->bitmap()->pixel(5, 5);
     const auto ink = inkBounds(*image, background, 40);

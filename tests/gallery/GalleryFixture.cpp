@@ -21,6 +21,15 @@ bool HeldFetchService::release(const backend::File& file)
     return false;
 }
 
+void HeldFetchService::releaseAll()
+{
+    auto held = std::move(held_);
+    held_.clear();
+    for (auto& [file, done] : held) {
+        memory.fetchFile(std::move(file), std::move(done));
+    }
+}
+
 void HeldFetchService::findObjects(backend::QueryRequest request,
                                    std::function<void(backend::QueryResponse)> done)
 {
@@ -48,10 +57,19 @@ void HeldFetchService::fetchFile(backend::File file, std::function<void(backend:
     memory.fetchFile(std::move(file), std::move(done));
 }
 
-std::vector<std::uint8_t> pngOfIndex(int index)
+namespace {
+
+std::uint32_t colourOfIndex(int index)
 {
     const std::uint32_t red = static_cast<std::uint32_t>(index) & 0xFF;
-    const std::vector<std::uint32_t> pixels(16, 0xFF000000u | red << 16 | (255 - red) << 8 | 77u);
+    return 0xFF000000u | red << 16 | (255 - red) << 8 | 77u;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> pngOfIndex(int index)
+{
+    const std::vector<std::uint32_t> pixels(16, colourOfIndex(index));
     auto image = graphics::Image::create(4, 4, 1, pixels);
     auto png = graphics::encodePNG(**image);
     return *png;
@@ -106,6 +124,7 @@ void GalleryTest::addEntries(int count)
 void GalleryTest::openGallery()
 {
     window = ui::Window::create({0, 0, 390, 844});
+    standIns.showBannersOn(window);
     auto storyboard = loader->storyboard("Main");
     ASSERT_TRUE(storyboard) << storyboard.error().message;
     auto root = (*storyboard)->instantiateInitialViewController();
@@ -194,6 +213,17 @@ std::vector<kits::BannerRecord> GalleryTest::banners() const
 {
     const auto& history = kits::BannerQueue::defaultQueue().history();
     return {history.begin(), history.end()};
+}
+
+std::optional<int> GalleryTest::drawnIndex() const
+{
+    // Above the spinner and the buttons, where only the page is drawn.
+    const auto pixel = onScreen().pixel({195, 200});
+    const int index = static_cast<int>((pixel >> 16) & 0xFF);
+    if (pixel != colourOfIndex(index)) {
+        return std::nullopt;
+    }
+    return index;
 }
 
 backend::File GalleryTest::fileOf(const std::string& id) const

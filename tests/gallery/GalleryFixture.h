@@ -17,6 +17,7 @@
 #include "platform/ui/Window.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/screens/RecordingPrompts.h"
+#include "tests/support/screens/ScreenProbe.h"
 #include "tests/support/screens/ScreenStandIns.h"
 
 #include <cstdint>
@@ -39,6 +40,8 @@ public:
 
     // Lets the first held download of `file` through; false when none is held.
     bool release(const backend::File& file);
+    // Lets every held download through, in the order asked for.
+    void releaseAll();
     std::size_t heldCount() const { return held_.size(); }
 
     void findObjects(backend::QueryRequest request,
@@ -93,6 +96,10 @@ protected:
     std::vector<std::int64_t> loadedRows() const;
     std::shared_ptr<WallpaperCollectionViewCell> pageCell(std::int64_t row) const;
     std::vector<kits::BannerRecord> banners() const;
+    screentest::ScreenProbe onScreen() const { return screentest::ScreenProbe(window); }
+    // The index of the pngOfIndex image drawn, at full opacity, on the page at rest; none when the
+    // page shows anything else (black, a fading or blended image).
+    std::optional<int> drawnIndex() const;
     backend::File fileOf(const std::string& id) const;
 
     testsupport::VirtualMainQueue main;

@@ -47,6 +47,9 @@ TEST_F(GalleryTest, TheNoticeShowsWhenTheAppHasOpenedExactlyTwice)
         }
         networkFlags = row.online ? services::reachabilityFlagReachable : 0;
         ASSERT_NO_FATAL_FAILURE(openGallery());
+        main.runFor(0.5);
+        EXPECT_EQ(onScreen().shows(noticeTitle), row.notice);
+        EXPECT_EQ(onScreen().shows(noticeSubtitle), row.notice);
         auto shown = banners();
         ASSERT_EQ(shown.size(), row.notice ? 1u : 0u);
         if (row.notice) {
@@ -62,9 +65,9 @@ TEST_F(GalleryTest, TheNoticeShowsWhenTheAppHasOpenedExactlyTwice)
 
 TEST_F(GalleryTest, LoadingQueriesDataByDescendingOrderAndShowsItAscending)
 {
-    addEntry("three", 3);
-    addEntry("one", 1);
-    addEntry("two", 2);
+    addEntry("three", 3, 3);
+    addEntry("one", 1, 1);
+    addEntry("two", 2, 2);
     ASSERT_NO_FATAL_FAILURE(openGallery());
     settle();
 
@@ -82,13 +85,14 @@ TEST_F(GalleryTest, LoadingQueriesDataByDescendingOrderAndShowsItAscending)
     EXPECT_EQ(listedIds(), (Strings{"one", "two", "three"}));
     EXPECT_EQ(gallery->filteredWallpapers[1], gallery->wallpapers[1]) << "both lists share the entries";
     EXPECT_EQ(displayedIds(), Strings{"one"});
+    EXPECT_EQ(drawnIndex(), 1);
     EXPECT_TRUE(gallery->showOldest);
     EXPECT_EQ(gallery->selectedImage, 0);
 }
 
 TEST_F(GalleryTest, OfflineAtLoadShowsTheAlertAndOkLoadsOnlyOnceOnline)
 {
-    service->memory.addObject("Data", {{"order", 1}});
+    addEntry("only", 1, 7);
     for (bool onlineAtOk : {false, true}) {
         SCOPED_TRACE(onlineAtOk ? "online when OK is tapped" : "still offline");
         networkFlags = 0;
@@ -96,10 +100,10 @@ TEST_F(GalleryTest, OfflineAtLoadShowsTheAlertAndOkLoadsOnlyOnceOnline)
         settle();
         auto alert = std::dynamic_pointer_cast<ui::AlertController>(gallery->presentedViewController());
         ASSERT_TRUE(alert);
-        EXPECT_EQ(alert->titleText(), "No Internet Connection");
-        EXPECT_EQ(alert->message(), "A working internet connection is required to use the app");
         EXPECT_EQ(alert->preferredStyle(), ui::AlertControllerStyle::alert);
-        EXPECT_EQ(alert->actionTitles(), Strings{"OK"});
+        EXPECT_EQ(onScreen().texts(),
+                  (Strings{"No Internet Connection",
+                           "A working internet connection is required to use the app", "OK"}));
         EXPECT_TRUE(service->memory.queries().empty());
 
         // A connection that still needs to be brought up counts as offline.
@@ -107,19 +111,21 @@ TEST_F(GalleryTest, OfflineAtLoadShowsTheAlertAndOkLoadsOnlyOnceOnline)
             onlineAtOk ? services::reachabilityFlagReachable
                        : services::reachabilityFlagReachable | services::reachabilityFlagConnectionRequired;
         const auto queriesBefore = service->memory.queries().size();
-        ASSERT_TRUE(alert->tapAction("OK"));
+        ASSERT_TRUE(onScreen().tap("OK"));
         settle();
         EXPECT_EQ(gallery->presentedViewController(), nullptr);
+        EXPECT_FALSE(onScreen().shows("OK"));
         EXPECT_EQ(service->memory.queries().size() - queriesBefore, onlineAtOk ? 1u : 0u);
-        EXPECT_EQ(gallery->collectionView->numberOfItemsInSection(0), onlineAtOk ? 1 : 0);
+        EXPECT_EQ(drawnIndex(), onlineAtOk ? std::optional<int>(7) : std::nullopt);
     }
 }
 
 TEST_F(GalleryTest, SortTapsReorderStablyAndReloadHalfASecondLater)
 {
-    addEntry("A", 5);
-    addEntry("B", 5);
-    addEntry("C", 3);
+    const std::map<std::string, int> images{{"A", 10}, {"B", 11}, {"C", 12}};
+    for (const auto& [id, order] : {std::pair{"A", 5}, std::pair{"B", 5}, std::pair{"C", 3}}) {
+        addEntry(id, order, images.at(id));
+    }
     ASSERT_NO_FATAL_FAILURE(openGallery());
     settle();
     const auto newestToOldest = resourceImage(loader, "sortIconNewestToOldest.png");
@@ -150,6 +156,7 @@ TEST_F(GalleryTest, SortTapsReorderStablyAndReloadHalfASecondLater)
         EXPECT_EQ(displayedIds(), Strings{tapped.order[0]});
         EXPECT_EQ(gallery->selectedImage, 0);
         settle();
+        EXPECT_EQ(drawnIndex(), images.at(tapped.order[0]));
     }
 }
 

@@ -81,7 +81,11 @@ TEST_F(GalleryTest, TheCounterAfterOneSave)
         settle();
 
         tap(gallery->saveButton.get());
+        main.runFor(0.5);
+        EXPECT_TRUE(onScreen().shows(row.banner));
+        EXPECT_TRUE(onScreen().shows(row.albumFails ? "The Wallpaper couldn't be saved" : savedSubtitle));
         settle();
+        EXPECT_FALSE(onScreen().shows(row.banner)) << "gone once its time is up";
         EXPECT_EQ(defaults->integerForKey("totalWallpapersSaved"), row.after);
         Strings asked;
         for (const auto& call : prompts->calls) {

@@ -129,14 +129,12 @@ TEST_F(GalleryTest, AReusedCellNeverShowsOrSavesTheImageOfItsPreviousPage)
     settle();
     EXPECT_EQ(indexOf(gallery->filteredWallpapers[0]->image), 0);
     EXPECT_TRUE(gallery->filteredWallpapers[0]->loaded);
-    EXPECT_EQ(indexOf(first->wallpaperImage->image()), std::nullopt);
-    EXPECT_EQ(first->wallpaperImage->alpha(), 0);
+    EXPECT_EQ(drawnIndex(), std::nullopt);
     EXPECT_FALSE(gallery->filteredWallpapers[2]->loaded);
 
     ASSERT_TRUE(service->release(fileOf("e2")));
     settle();
-    EXPECT_EQ(indexOf(first->wallpaperImage->image()), 2);
-    EXPECT_EQ(first->wallpaperImage->alpha(), 1);
+    EXPECT_EQ(drawnIndex(), 2);
     tap(gallery->saveButton.get());
     settle();
     ASSERT_EQ(album->writtenImages().size(), 1u);
@@ -146,6 +144,91 @@ TEST_F(GalleryTest, AReusedCellNeverShowsOrSavesTheImageOfItsPreviousPage)
     pageBack();
     pageBack();
     settle();
-    EXPECT_EQ(indexOf(pageCell(0)->wallpaperImage->image()), 0);
+    EXPECT_EQ(drawnIndex(), 0);
     EXPECT_EQ(service->heldCount(), 2u) << "only page 1's two downloads are still held";
 }
+
+namespace {
+
+struct PagingOrder {
+    const char* name;
+    // One letter a step: f and b page forward and back, h holds the downloads asked for from then on,
+    // w lets every download through and settles, 0...4 lets the first held download of that entry
+    // through, s taps the sort button.
+    const char* steps;
+};
+
+void PrintTo(const PagingOrder& order, std::ostream* out)
+{
+    *out << order.steps;
+}
+
+class PagingOrderTest : public GalleryTest, public ::testing::WithParamInterface<PagingOrder> {
+protected:
+    // The page at rest shows its own entry's image at full opacity once that entry is loaded, and
+    // never another page's.
+    void expectThePageAtRestShowsItsOwnImage(const char* when)
+    {
+        const auto row = gallery->selectedImage;
+        const auto& entry = *gallery->filteredWallpapers.at(static_cast<std::size_t>(row));
+        const int own = std::stoi(entry.serverObjectID.substr(1));
+        const auto drawn = drawnIndex();
+        if (entry.loaded) {
+            EXPECT_EQ(drawn, own) << when << ": page " << row << " is loaded";
+        } else if (drawn) {
+            EXPECT_EQ(*drawn, own) << when << ": page " << row << " shows another page's image";
+        }
+    }
+};
+
+} // namespace
+
+TEST_P(PagingOrderTest, APageAtRestShowsItsOwnImageOnceItsEntryIsLoaded)
+{
+    addEntries(4);
+    ASSERT_NO_FATAL_FAILURE(openGallery());
+    settle();
+    for (const char* step = GetParam().steps; *step; ++step) {
+        switch (*step) {
+        case 'f':
+            pageForward();
+            break;
+        case 'b':
+            pageBack();
+            break;
+        case 'h':
+            service->holdFetches = true;
+            break;
+        case 'w':
+            service->holdFetches = false;
+            service->releaseAll();
+            settle();
+            break;
+        case 's':
+            tap(gallery->sortingButton.get());
+            break;
+        default:
+            ASSERT_TRUE(service->release(fileOf(std::string("e") + *step))) << "nothing held for e" << *step;
+            break;
+        }
+    }
+    settle();
+    expectThePageAtRestShowsItsOwnImage("at rest");
+
+    service->holdFetches = false;
+    service->releaseAll();
+    settle();
+    expectThePageAtRestShowsItsOwnImage("once every download has arrived");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, PagingOrderTest,
+    ::testing::Values(PagingOrder{"forwardOneBackTwoWhileTheNextPageLoads", "fwhfbb"},
+                      PagingOrder{"backToAKeptPageWhileThePageLeftLoads", "hfb"},
+                      PagingOrder{"quickPagingThereAndBackWithLateArrivals", "hfffbbb213"},
+                      PagingOrder{"aSortPutsAKeptEntryWhereAPageWasLoading", "ffbbwhfffs"},
+                      // The entry on page 3 moves to page 0, shown by the other cell, which asks again;
+                      // the first download arrives while the second is still on its way.
+                      PagingOrder{"aLoadingEntryMovesToTheOtherCellAndItsFirstDownloadArrives", "hfffsbbb3"},
+                      PagingOrder{"aReturnToALoadingPageThatArrivesLater", "hffbf2"}),
+    [](const ::testing::TestParamInfo<PagingOrder>& param) { return std::string(param.param.name); });

@@ -57,6 +57,9 @@ TEST_F(CanvasSaveTest, ASuccessfulSaveCountsAndAsksForTheRatingPromptOnlyAtFour)
         screen->saveButtonTapped(nullptr);
         EXPECT_EQ(album->writeCount(), 1);
         EXPECT_TRUE(prompts->calls.empty()) << "nothing happens before the album answers";
+        main.runFor(0.5);
+        EXPECT_TRUE(onScreen().shows("Saved"));
+        EXPECT_TRUE(onScreen().shows("Wallpaper saved to your photos library"));
         settle();
 
         EXPECT_EQ(defaults->integerForKey(CanvasSavingViewController::savedCountKey), c.after);
@@ -91,6 +94,10 @@ TEST_F(CanvasSaveTest, AFailedWriteShowsOnlyTheErrorBanner)
     album->failWith(foundation::Error{"access to the photo library was refused"});
 
     screen->saveButtonTapped(nullptr);
+    main.runFor(0.5);
+    EXPECT_TRUE(onScreen().shows("Error"));
+    EXPECT_TRUE(onScreen().shows("The Wallpaper couldn't be saved"));
+    EXPECT_FALSE(onScreen().shows("Saved"));
     settle();
 
     EXPECT_EQ(album->writeCount(), 1);

@@ -38,6 +38,7 @@ std::shared_ptr<ui::ViewController> GeneratorTest::show(const std::string& scene
         saving->alertHelper = prompts;
     }
     window = ui::Window::create({0, 0, 390, 844});
+    standIns.showBannersOn(window);
     navigation = ui::NavigationController::create(*screen);
     window->setRootViewController(navigation);
     window->layoutIfNeeded();

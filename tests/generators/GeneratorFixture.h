@@ -14,6 +14,7 @@
 #include "platform/ui/Window.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/screens/RecordingPrompts.h"
+#include "tests/support/screens/ScreenProbe.h"
 #include "tests/support/screens/ScreenStandIns.h"
 
 #include <filesystem>
@@ -53,6 +54,8 @@ protected:
     graphics::ImagePtr onlySavedImage() const;
     std::vector<kits::BannerRecord> banners() const;
     std::vector<std::string> bannerTitles() const;
+    // What the window shows now.
+    screentest::ScreenProbe onScreen() const { return screentest::ScreenProbe(window); }
     bool consoleHas(const std::string& line) const { return console.contains(line); }
 
     testsupport::VirtualMainQueue main;

@@ -6,6 +6,7 @@
 #include "platform/ui/Label.h"
 #include "tests/generators/GeneratorFixture.h"
 #include "tests/platform/graphics/PixelProbe.h"
+#include "tests/support/ImageFiles.h"
 
 #include <chrono>
 #include <fstream>
@@ -93,6 +94,8 @@ TEST_F(LogoGeneratorTest, TheHintShowsOnEveryLoadUntilTheKeyHoldsAValueWhichThen
         }
         kits::BannerQueue::defaultQueue().clearHistory();
         ASSERT_TRUE(open<LogoGeneratorViewController>("logoGenerator"));
+        main.runFor(0.5);
+        EXPECT_EQ(onScreen().shows("Black or white png images"), c.hint);
 
         if (c.hint) {
             ASSERT_EQ(banners().size(), 1u);
@@ -173,6 +176,36 @@ TEST_F(LogoGeneratorTest, PickingShowsTheWholePictureTintedAndEachPickOrApplyRep
     main.runFor(0.5);
     EXPECT_FALSE(screen->presentedViewController());
     EXPECT_EQ(screen->imageView->image(), beforeCancel);
+}
+
+TEST_F(LogoGeneratorTest, APhotoLargerThanAWholeDecodeTakesIsImportedWholeAndDrawn)
+{
+    // Opaque, so its logo is the whole square in the gradient.
+    const auto bytes = testsupport::largeGreyFile(graphics::ImageFormat::jpeg, 9000, 9000);
+    std::ofstream(folder / "album" / "Wallpaper-20240101-120000.jpg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    auto screen = openWithoutHint();
+    ASSERT_TRUE(screen);
+    pickWithCrop(*screen, 0);
+
+    // The square logo fits the 201 x 177 image view at (94.5, 333.5) as a centred 177 x 177 square.
+    const auto frame = onScreen().render();
+    ASSERT_TRUE(frame);
+    const auto drawn = graphics::Image::withBitmap(frame, 1, true);
+    const Color background = *screen->generatorView->backgroundColor();
+    const struct {
+        const char* where;
+        int x, y;
+        Color expected;
+    } probes[] = {
+        {"the logo near its top", 195, 345, logoColorAt(345 - 333.5, 177)},
+        {"the logo's middle", 195, 422, logoColorAt(422 - 333.5, 177)},
+        {"the logo near its bottom", 195, 500, logoColorAt(500 - 333.5, 177)},
+        {"beside the square, inside the image view", 100, 422, background},
+    };
+    for (const auto& probe : probes) {
+        EXPECT_TRUE(pixelNear(*drawn, probe.x, probe.y, probe.expected, 0.04)) << probe.where;
+    }
 }
 
 TEST_F(LogoGeneratorTest, ThePickerIsAskedForTheLibraryWithItsEditingStep)

@@ -8,6 +8,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/Visibility.h"
 #include "tests/generators/GeneratorFixture.h"
 #include "tests/platform/graphics/PixelProbe.h"
 
@@ -131,6 +132,7 @@ TEST_F(WallpaperGeneratorTest, GeneratingTwiceGivesTwoRevealsAndTheFirstStopsThe
 
     main.runFor(0.02); // 3 s after the first request
     EXPECT_EQ(screen->specialLabel->text(), "First");
+    EXPECT_TRUE(ui::Visibility::isVisible(*screen->specialLabel)) << "the text is on the canvas on screen";
     EXPECT_FALSE(screen->activityIndicator->isAnimating()) << "stopped as the cross-dissolve begins";
     auto transitions = animationsOf(screen->specialLabel.get(), "transition");
     ASSERT_EQ(transitions.size(), 1u);

@@ -14,6 +14,7 @@
 #include "platform/ui/Storyboard.h"
 #include "platform/ui/Window.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/screens/ScreenProbe.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -52,6 +53,8 @@ protected:
     std::shared_ptr<ui::NavigationController> showPushed(const std::shared_ptr<ui::ViewController>& screen);
 
     std::vector<std::tuple<std::string, std::string, kits::BannerStyle>> banners() const;
+    // What the window shows now.
+    screentest::ScreenProbe onScreen() const { return screentest::ScreenProbe(window); }
     // The constraints made anywhere in the window that constrain `view` itself.
     std::vector<std::shared_ptr<ui::Constraint>> constraintsOn(const std::shared_ptr<ui::View>& view) const;
     // Switches the device profile for screens made from now on (restored at the end).

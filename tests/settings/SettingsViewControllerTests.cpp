@@ -66,9 +66,9 @@ TEST_F(SettingsScreenTest, LoadingLaysOutAndOpensTheContactMailOnlyWhenAsked)
         EXPECT_FALSE(settings->instructionsButton->translatesAutoresizingMaskIntoConstraints()) << "laid out";
         EXPECT_EQ(composer() != nullptr, row.composerShown);
         EXPECT_EQ(alert() != nullptr, row.alertShown);
-        if (row.alertShown) {
-            EXPECT_EQ(alert()->message(), noMailMessage);
-        }
+        main.runFor(1.0);
+        EXPECT_EQ(onScreen().shows("New Message"), row.composerShown);
+        EXPECT_EQ(onScreen().shows(noMailMessage), row.alertShown);
         window->setRootViewController(nullptr);
     }
 }
@@ -262,6 +262,7 @@ TEST_F(SettingsScreenTest, ComposerIsPrefilledExactly)
     main.runUntilIdle();
     ASSERT_TRUE(composer());
     EXPECT_EQ(composer()->mailComposeDelegate(), settings);
+    EXPECT_TRUE(onScreen().shows("Description")) << "the subject is on screen";
 
     const auto message = composer()->message();
     EXPECT_EQ(message.toRecipients, (std::vector<std::string>{std::string(settings::supportEmailAddress)}));
@@ -285,10 +286,14 @@ TEST_F(SettingsScreenTest, NoMailAlertGivesTheAddressAndOkOnlyClosesIt)
     EXPECT_EQ(alert()->preferredStyle(), ui::AlertControllerStyle::alert);
     ASSERT_EQ(alert()->actionTitles(), (std::vector<std::string>{"OK"}));
     EXPECT_EQ(alert()->actions().front()->style(), ui::AlertActionStyle::defaultStyle);
+    for (const auto& text : {std::string("No Mail Set Up"), noMailMessage, std::string("OK")}) {
+        EXPECT_TRUE(onScreen().shows(text)) << text;
+    }
 
-    ASSERT_TRUE(alert()->tapAction("OK"));
+    ASSERT_TRUE(onScreen().tap("OK"));
     main.runUntilIdle();
     EXPECT_FALSE(settings->presentedViewController());
+    EXPECT_FALSE(onScreen().shows("No Mail Set Up"));
     EXPECT_TRUE(console.lines().empty());
     EXPECT_TRUE(opener->calls().empty());
 }

@@ -47,6 +47,29 @@ TemporaryDirectory::~TemporaryDirectory()
     std::filesystem::remove_all(path_, ignored);
 }
 
+EnvironmentOverride::EnvironmentOverride(std::string name, std::optional<std::string> value)
+    : name_(std::move(name))
+{
+    if (const char* old = std::getenv(name_.c_str())) {
+        previous_ = old;
+    }
+    apply(value);
+}
+
+EnvironmentOverride::~EnvironmentOverride()
+{
+    apply(previous_);
+}
+
+void EnvironmentOverride::apply(const std::optional<std::string>& value)
+{
+    if (value) {
+        ::setenv(name_.c_str(), value->c_str(), 1);
+    } else {
+        ::unsetenv(name_.c_str());
+    }
+}
+
 std::filesystem::path resourcesDirectory()
 {
     const char* dir = std::getenv("WP_RESOURCES_DIR");

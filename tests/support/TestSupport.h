@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace testsupport {
@@ -42,6 +43,20 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// Sets (or, with none, unsets) an environment variable for one test.
+class EnvironmentOverride {
+public:
+    EnvironmentOverride(std::string name, std::optional<std::string> value);
+    ~EnvironmentOverride();
+    EnvironmentOverride(const EnvironmentOverride&) = delete;
+    EnvironmentOverride& operator=(const EnvironmentOverride&) = delete;
+
+private:
+    void apply(const std::optional<std::string>& value);
+    std::string name_;
+    std::optional<std::string> previous_;
 };
 
 // The resources folder laid out by the build (tests get it through WP_RESOURCES_DIR).

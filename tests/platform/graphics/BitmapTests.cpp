@@ -1,11 +1,55 @@
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/GraphicsContext.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
-using namespace graphics;
+namespace {
+
+using graphics::Bitmap;
+
+// Every pixel of `bitmap` equals `value`.
+bool allPixelsAre(const Bitmap& bitmap, std::uint32_t value)
+{
+    for (int y = 0; y < bitmap.height(); ++y) {
+        const std::uint32_t* row = bitmap.row(y);
+        if (!std::all_of(row, row + bitmap.width(), [value](std::uint32_t p) { return p == value; })) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A new bitmap starts as its fill says, also where its memory was another bitmap's a moment ago (large
+// buffers are reused).
+TEST(Bitmap, StartsAsItsFillSaysWhateverItsMemoryHeldBefore)
+{
+    struct Case {
+        std::string name;
+        Bitmap::Fill fill;
+        std::uint32_t expected;
+    };
+    const std::vector<Case> cases{
+        {"clear", Bitmap::Fill::clear, 0x00000000u},
+        {"opaque black", Bitmap::Fill::opaqueBlack, 0xff000000u},
+    };
+    for (const auto& size : {std::pair{16, 16}, std::pair{1170, 2532}}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name + ", " + std::to_string(size.first) + " x " + std::to_string(size.second));
+            {
+                auto used = Bitmap::create(size.first, size.second, Bitmap::Fill::uninitialized).value();
+                for (int y = 0; y < used->height(); ++y) {
+                    std::fill(used->row(y), used->row(y) + used->width(), 0x80402010u);
+                }
+            }
+            auto fresh = Bitmap::create(size.first, size.second, c.fill).value();
+            EXPECT_TRUE(allPixelsAre(*fresh, c.expected));
+        }
+    }
+}
 
 // A bitmap over pixels owned elsewhere (a window's surface) draws into them, rows `stride` bytes apart,
 // and leaves the padding at the end of each row alone; sizes and strides that cannot hold the pixels are
@@ -19,8 +63,8 @@ TEST(Bitmap, WrapsPixelsOwnedElsewhere)
     {
         auto wrapped = Bitmap::wrap(reinterpret_cast<std::uint8_t*>(memory.data()), width, height, stride);
         ASSERT_TRUE(wrapped) << wrapped.error().message;
-        auto context = GraphicsContext::create(*wrapped, 1);
-        context->setFillColor(Color::rgb(1, 0, 0));
+        auto context = graphics::GraphicsContext::create(*wrapped, 1);
+        context->setFillColor(graphics::Color::rgb(1, 0, 0));
         context->fillRect({0, 0, width, height});
     }
     for (int y = 0; y < height; ++y) {
@@ -42,3 +86,5 @@ TEST(Bitmap, WrapsPixelsOwnedElsewhere)
     }
     EXPECT_FALSE(Bitmap::wrap(nullptr, width, height, stride));
 }
+
+} // namespace

@@ -2,11 +2,12 @@
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PngCodec.h"
 #include "tests/platform/graphics/PixelProbe.h"
-
-#include <gtest/gtest.h>
+#include "tests/support/ImageFiles.h"
 
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <string>
+#include <turbojpeg.h>
 #include <vector>
 
 using namespace graphics;
@@ -47,8 +48,13 @@ void putChunk(Bytes& out, const std::string& type, const Bytes& data)
 // A zlib stream of one stored (uncompressed) block.
 Bytes storedZlib(const Bytes& raw)
 {
-    Bytes out{0x78, 0x01, 0x01, std::uint8_t(raw.size()), std::uint8_t(raw.size() >> 8),
-              std::uint8_t(~raw.size()), std::uint8_t(~raw.size() >> 8)};
+    Bytes out{0x78,
+              0x01,
+              0x01,
+              std::uint8_t(raw.size()),
+              std::uint8_t(raw.size() >> 8),
+              std::uint8_t(~raw.size()),
+              std::uint8_t(~raw.size() >> 8)};
     out.insert(out.end(), raw.begin(), raw.end());
     std::uint32_t a = 1, b = 0;
     for (std::uint8_t byte : raw) {
@@ -106,12 +112,15 @@ TEST(PngDecoding, ColourTypesAndDepthsBecomePremultipliedPixels)
         {"palette with transparency",
          pngFile(2, 1, 8, 3, {{0, 1}}, {{"PLTE", {0xff, 0, 0, 0, 0, 0xff}}, {"tRNS", {0xff, 0x80}}}),
          {red, blue.withAlpha(128 / 255.0)}},
-        {"16-bit RGBA", pngFile(1, 1, 16, 6, {{0, 0, 0xff, 0xff, 0, 0, 0x80, 0}}),
+        {"16-bit RGBA",
+         pngFile(1, 1, 16, 6, {{0, 0, 0xff, 0xff, 0, 0, 0x80, 0}}),
          {Color::rgb(0, 1, 0, 0x80 / 255.0)}},
         {"grey with alpha", pngFile(1, 1, 8, 4, {{0xff, 0x40}}), {Color::white(1, 0x40 / 255.0)}},
-        {"2-bit grey", pngFile(3, 1, 2, 0, {{0b00'01'11'00}}),
+        {"2-bit grey",
+         pngFile(3, 1, 2, 0, {{0b00'01'11'00}}),
          {Color::blackColor(), Color::white(1 / 3.0), Color::whiteColor()}},
-        {"large text chunk skipped", pngFile(1, 1, 8, 0, {{0x80}}, {{"tEXt", largeComment()}}),
+        {"large text chunk skipped",
+         pngFile(1, 1, 8, 0, {{0x80}}, {{"tEXt", largeComment()}}),
          {Color::white(0x80 / 255.0)}},
     };
     for (const PngVariant& v : variants) {
@@ -174,10 +183,17 @@ Bytes validJpeg()
     return encodeJPEG(*makeImage(16, 8, 1, [](int x, int) { return Color::white(x / 15.0); }), 0.9).value();
 }
 
-// The start-of-frame segment's height and width, rewritten in place.
-Bytes jpegClaiming(int width, int height)
+// A tall picture whose middle rows are all that a phone screen shows of it.
+Bytes tallJpeg()
 {
-    Bytes bytes = validJpeg();
+    return testsupport::jpegFile(*testsupport::boardPicture(64, 1024), TJSAMP_420, false);
+}
+
+// The start-of-frame segment's height and width, rewritten in place.
+Bytes jpegClaiming(int width, int height, bool progressive = false)
+{
+    Bytes bytes = progressive ? testsupport::jpegFile(*testsupport::boardPicture(16, 8), TJSAMP_420, true)
+                              : validJpeg();
     for (std::size_t i = 2; i + 9 < bytes.size(); ++i) {
         if (bytes[i] == 0xff && (bytes[i + 1] == 0xc0 || bytes[i + 1] == 0xc2)) {
             bytes[i + 5] = std::uint8_t(height >> 8);
@@ -191,40 +207,119 @@ Bytes jpegClaiming(int width, int height)
     return bytes;
 }
 
+Bytes validWebp()
+{
+    return testsupport::webpFile(*testsupport::boardPicture(64, 64), testsupport::WebpKind::lossless);
+}
+
+// A lossless WebP whose bitstream header claims another size (14 bits each, less one).
+Bytes webpClaiming(int width, int height)
+{
+    Bytes bytes = validWebp();
+    const std::string chunk = "VP8L";
+    const auto at = std::search(bytes.begin(), bytes.end(), chunk.begin(), chunk.end());
+    if (at == bytes.end() || at + 13 > bytes.end() || at[8] != 0x2f) {
+        ADD_FAILURE() << "no lossless bitstream header";
+        return bytes;
+    }
+    std::uint32_t bits = std::uint32_t(at[9]) | std::uint32_t(at[10]) << 8 | std::uint32_t(at[11]) << 16 |
+                         std::uint32_t(at[12]) << 24;
+    bits = (bits & ~0x0fffffffu) | std::uint32_t(width - 1) | std::uint32_t(height - 1) << 14;
+    for (int i = 0; i < 4; ++i) {
+        at[9 + i] = std::uint8_t(bits >> (8 * i));
+    }
+    return bytes;
+}
+
 struct BadInput {
     std::string name;
     Bytes bytes;
+    // What the error names when decoding the whole picture, and when decoding it for a phone screen
+    // (which may get further before it fails, since a reduced picture may exceed the limits).
     std::string errorMentions;
+    std::string fillErrorMentions;
 };
 
 TEST(ImageDecoding, BadInputIsAnErrorThatSaysWhatFailed)
 {
     Bytes png = validPng();
     Bytes jpeg = validJpeg();
+    Bytes webp = validWebp();
     Bytes pngGarbage(png.begin(), png.begin() + 8);
     Bytes jpegGarbage{0xff, 0xd8, 0xff};
+    Bytes webpGarbage(webp.begin(), webp.begin() + 12);
+    Bytes tall = tallJpeg();
     for (int i = 0; i < 300; ++i) {
         pngGarbage.push_back(std::uint8_t(i * 89 + 7));
         jpegGarbage.push_back(std::uint8_t(i * 89 + 7));
+        webpGarbage.push_back(std::uint8_t(i * 89 + 7));
     }
     const std::vector<BadInput> inputs{
-        {"empty", {}, "neither PNG nor JPEG"},
-        {"text", Bytes{'h', 'e', 'l', 'l', 'o'}, "neither PNG nor JPEG"},
-        {"PNG cut in half", Bytes(png.begin(), png.begin() + png.size() / 2), "PNG data of"},
-        {"PNG cut after the signature", Bytes(png.begin(), png.begin() + 12), "PNG data of"},
-        {"PNG signature then garbage", pngGarbage, "PNG data of"},
-        {"JPEG cut in half", Bytes(jpeg.begin(), jpeg.begin() + jpeg.size() / 2), "JPEG data of"},
-        {"JPEG signature then garbage", jpegGarbage, "JPEG data of"},
-        {"PNG wider than 32767", pngFile(40000, 1, 8, 0, {}), "PNG data of"},
-        {"PNG of 81 megapixels", pngFile(9000, 9000, 8, 0, {}), "above the limit"},
-        {"JPEG wider than 32767", jpegClaiming(40000, 8), "side above 32767"},
-        {"JPEG of 81 megapixels", jpegClaiming(9000, 9000), "above the limit"},
+        {"empty", {}, "not PNG, JPEG or WebP", "not PNG, JPEG or WebP"},
+        {"text", Bytes{'h', 'e', 'l', 'l', 'o'}, "not PNG, JPEG or WebP", "not PNG, JPEG or WebP"},
+        {"PNG cut in half", Bytes(png.begin(), png.begin() + png.size() / 2), "PNG data of", "PNG data of"},
+        {"PNG cut after the signature", Bytes(png.begin(), png.begin() + 12), "PNG data of", "PNG data of"},
+        {"PNG signature then garbage", pngGarbage, "PNG data of", "PNG data of"},
+        {"JPEG cut in half", Bytes(jpeg.begin(), jpeg.begin() + jpeg.size() / 2), "JPEG data of",
+         "JPEG data of"},
+        {"JPEG signature then garbage", jpegGarbage, "JPEG data of", "JPEG data of"},
+        // The screen shows rows from the middle; the missing ones are below them.
+        {"tall JPEG cut at nine tenths", Bytes(tall.begin(), tall.begin() + tall.size() * 9 / 10),
+         "Premature end", "Premature end"},
+        {"WebP cut in half", Bytes(webp.begin(), webp.begin() + webp.size() / 2), "WebP data of",
+         "WebP data of"},
+        {"WebP signature then garbage", webpGarbage, "WebP data of", "WebP data of"},
+        {"PNG wider than 32767", pngFile(40000, 1, 8, 0, {}), "PNG data of", "PNG data of"},
+        {"PNG of 81 megapixels", pngFile(9000, 9000, 8, 0, {}), "above the limit", "PNG data of"},
+        {"JPEG wider than 32767", jpegClaiming(40000, 8), "side above 32767", "JPEG data of"},
+        {"JPEG of 81 megapixels", jpegClaiming(9000, 9000), "above the limit", "JPEG data of"},
+        // A progressive file holds all its coefficients while it decodes, whatever the screen.
+        {"progressive JPEG of 900 megapixels", jpegClaiming(30000, 30000, true), "above the limit",
+         "needs more than 512 MB"},
+        {"WebP of 268 megapixels", webpClaiming(16383, 16383), "above the limit", "WebP data of"},
     };
     for (const BadInput& input : inputs) {
         auto image = Image::decode(input.bytes);
         ASSERT_FALSE(image) << input.name;
         EXPECT_NE(image.error().message.find(input.errorMentions), std::string::npos)
             << input.name << ": " << image.error().message;
+        auto shown = Image::decodeToFill(input.bytes, {117, 253});
+        ASSERT_FALSE(shown) << input.name << ", for a screen";
+        EXPECT_NE(shown.error().message.find(input.fillErrorMentions), std::string::npos)
+            << input.name << ", for a screen: " << shown.error().message;
+    }
+}
+
+TEST(PngEncoding, IsRgbExactlyWhenEveryPixelIsOpaque)
+{
+    struct Case {
+        std::string name;
+        graphics::ImagePtr image;
+        int colourType; // the IHDR byte: 2 RGB, 6 RGBA
+    };
+    auto opaque = makeImage(3, 2, 1, [](int x, int y) { return Color::rgb(x / 2.0, y, 0.5); });
+    const std::vector<Case> cases{
+        {"every pixel opaque, not known to be", opaque, 2},
+        {"one pixel translucent",
+         makeImage(3, 2, 1,
+                   [](int x, int y) { return Color::rgb(x / 2.0, y, 0.5, x == 2 && y == 1 ? 0.5 : 1); }),
+         6},
+        {"one pixel clear",
+         makeImage(3, 2, 1, [](int x, int) { return Color::rgb(0.2, 0.4, 0.6, x == 0 ? 0 : 1); }), 6},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.image->isOpaque()) << c.name;
+        auto encoded = encodePNG(*c.image);
+        ASSERT_TRUE(encoded) << c.name;
+        EXPECT_EQ(int((*encoded)[25]), c.colourType) << c.name;
+        auto decoded = Image::decode(*encoded);
+        ASSERT_TRUE(decoded) << c.name;
+        for (int y = 0; y < 2; ++y) {
+            for (int x = 0; x < 3; ++x) {
+                EXPECT_EQ((*decoded)->pixel(x, y), c.image->pixel(x, y))
+                    << c.name << " (" << x << ", " << y << ")";
+            }
+        }
     }
 }
 

@@ -1,10 +1,12 @@
 #include "platform/graphics/Gradient.h"
 #include "platform/graphics/ImageContext.h"
+#include "tests/platform/graphics/EachInstructionSet.h"
 #include "tests/platform/graphics/PixelProbe.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -103,6 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 struct ParityCase {
+    std::string name;
     bool vertical;
     bool flipped;
     unsigned options;
@@ -110,12 +113,18 @@ struct ParityCase {
     bool clipped = true; // unclipped on a fresh context, every pixel is written without blending
 };
 
-class FastAndGenericParity : public ::testing::TestWithParam<ParityCase> {};
+void PrintTo(const ParityCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
-// The fast path is an optimisation only: every pixel must match Cairo's own result.
+class FastAndGenericParity : public graphicstest::EachInstructionSet<ParityCase> {};
+
+// The fast path is an optimisation only: on every instruction set, every pixel must match Cairo's own
+// result.
 TEST_P(FastAndGenericParity, SamePixelsWithinTolerance)
 {
-    const ParityCase c = GetParam();
+    const ParityCase& c = testCase();
     const Size size{13, 5};
     const double scale = 3;
     auto mask = makeImage(39, 15, scale, [](int x, int y) {
@@ -148,18 +157,24 @@ TEST_P(FastAndGenericParity, SamePixelsWithinTolerance)
     }
     for (int y = 0; y < 15; ++y) {
         for (int x = 0; x < 39; ++x) {
-            ASSERT_TRUE(pixelNear(*images[1], x, y, images[0]->colorAt(x, y), 2.5 / 255))
-                << "vertical " << c.vertical << " flipped " << c.flipped << " options " << c.options;
+            ASSERT_TRUE(pixelNear(*images[1], x, y, images[0]->colorAt(x, y), 2.5 / 255));
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FastAndGenericParity,
-                         ::testing::Values(ParityCase{true, false, 0, false}, ParityCase{true, true, 2, false},
-                                           ParityCase{true, true, 1, true}, ParityCase{false, false, 0, true},
-                                           ParityCase{false, true, 3, false}, ParityCase{false, false, 2, true},
-                                           ParityCase{true, true, 0, false, false},
-                                           ParityCase{false, false, 1, false, false}));
+const ParityCase parityCases[] = {
+    {"vertical", true, false, 0, false},
+    {"vertical flipped after end", true, true, 2, false},
+    {"vertical flipped before start on background", true, true, 1, true},
+    {"horizontal on background", false, false, 0, true},
+    {"horizontal flipped both", false, true, 3, false},
+    {"horizontal after end on background", false, false, 2, true},
+    {"vertical flipped whole bitmap", true, true, 0, false, false},
+    {"horizontal before start whole bitmap", false, false, 1, false, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, FastAndGenericParity, graphicstest::casesOnEachInstructionSet(parityCases),
+                         graphicstest::CaseAndInstructionSetName{});
 
 TEST(GradientFastPath, DiagonalOrScaledMaskTakesTheGenericPath)
 {

@@ -7,6 +7,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WindowDelegate.h"
 
 #include <gtest/gtest.h>
 
@@ -18,22 +19,13 @@ using kits::BannerQueue;
 using kits::BannerStyle;
 using kits::QueuePosition;
 
-class WindowDelegate : public ui::ApplicationDelegate {
-public:
-    std::shared_ptr<ui::Window> window() const override { return window_; }
-    void setWindow(std::shared_ptr<ui::Window> window) override { window_ = std::move(window); }
-
-private:
-    std::shared_ptr<ui::Window> window_;
-};
-
 // An application whose delegate holds a phone-sized window, as the front ends set it up.
 class BannerViewTest : public ::testing::Test {
 protected:
     BannerViewTest()
     {
         auto app = std::make_shared<ui::Application>();
-        auto delegate = std::make_shared<WindowDelegate>();
+        auto delegate = std::make_shared<testsupport::WindowDelegate>();
         delegate->setWindow(window);
         app->setDelegate(delegate);
         previous = ui::Application::setShared(app);

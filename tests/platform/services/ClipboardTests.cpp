@@ -8,32 +8,7 @@
 
 namespace {
 
-// Sets (or, with none, unsets) an environment variable for one test.
-class EnvironmentOverride {
-public:
-    EnvironmentOverride(std::string name, std::optional<std::string> value) : name_(std::move(name))
-    {
-        if (const char* old = std::getenv(name_.c_str())) {
-            previous_ = old;
-        }
-        apply(value);
-    }
-    ~EnvironmentOverride() { apply(previous_); }
-    EnvironmentOverride(const EnvironmentOverride&) = delete;
-    EnvironmentOverride& operator=(const EnvironmentOverride&) = delete;
-
-private:
-    void apply(const std::optional<std::string>& value)
-    {
-        if (value) {
-            ::setenv(name_.c_str(), value->c_str(), 1);
-        } else {
-            ::unsetenv(name_.c_str());
-        }
-    }
-    std::string name_;
-    std::optional<std::string> previous_;
-};
+using testsupport::EnvironmentOverride;
 
 std::optional<bool> copy(const std::string& text)
 {

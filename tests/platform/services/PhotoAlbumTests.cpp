@@ -1,9 +1,13 @@
+#include "platform/graphics/JpegCodec.h"
+#include "platform/graphics/PngCodec.h"
 #include "platform/services/FolderPhotoAlbum.h"
 #include "platform/services/RecordingPhotoAlbum.h"
+#include "tests/support/ImageFiles.h"
 #include "tests/support/TestSupport.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <set>
 
 namespace {
@@ -52,37 +56,68 @@ protected:
     testsupport::TemporaryDirectory dir;
 };
 
-TEST_F(PhotoAlbumTest, SavesARealFileInTheFormatThePixelsNeed)
+std::vector<std::uint8_t> fileBytes(const std::filesystem::path& path)
 {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// A decoded published file carries it: that file is what the album must write.
+graphics::ImagePtr published(std::vector<std::uint8_t> file)
+{
+    return graphics::Image::decodeToFill(std::move(file), {2, 2}).value();
+}
+
+TEST_F(PhotoAlbumTest, WritesPublishedFilesAsTheyAreAndEncodesTheRestLosslessly)
+{
+    const auto picture = testsupport::boardPicture(40, 30);
     struct Case {
-        bool transparent;
+        std::string name;
+        graphics::ImagePtr image;
         std::string extension;
+        std::vector<std::uint8_t> exactBytes; // empty: encoded by the album
+        int pngColourType = 0;
     };
-    for (const Case& c : {Case{false, ".jpg"}, Case{true, ".png"}}) {
-        SCOPED_TRACE(c.extension);
-        FolderPhotoAlbum album(dir / ("Pictures" + c.extension) / "Wallpapers");
-        const auto image = testImage(c.transparent);
+    const auto jpeg = graphics::encodeJPEG(*picture, 0.8).value();
+    const auto png = graphics::encodePNG(*testsupport::boardPicture(40, 30, 0.5)).value();
+    const auto webp = testsupport::webpFile(*picture, testsupport::WebpKind::lossy);
+    const std::vector<Case> cases{
+        {"published JPEG", published(jpeg), ".jpg", jpeg},
+        {"published PNG", published(png), ".png", png},
+        {"published WebP", published(webp), ".webp", webp},
+        {"rendered, opaque", testImage(false), ".png", {}, 2},
+        {"rendered, with transparency", testImage(true), ".png", {}, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FolderPhotoAlbum album(dir / c.name / "Wallpapers");
         Saved saved;
-        write(album, image, saved);
+        write(album, c.image, saved);
         EXPECT_FALSE(saved.done) << "the completion must come later, on the main queue";
         ASSERT_TRUE(wait({&saved}));
         ASSERT_FALSE(saved.error) << saved.error->message;
         EXPECT_TRUE(saved.onMainThread);
-        EXPECT_EQ(saved.image, image);
+        EXPECT_EQ(saved.image, c.image);
 
         const auto files = album.imageFiles();
         ASSERT_EQ(files.size(), 1u);
         EXPECT_EQ(files[0].extension(), c.extension);
+        const auto bytes = fileBytes(files[0]);
+        if (!c.exactBytes.empty()) {
+            EXPECT_TRUE(bytes == c.exactBytes) << "the published file, byte for byte";
+            continue;
+        }
+        ASSERT_GT(bytes.size(), 25u);
+        EXPECT_EQ(int(bytes[25]), c.pngColourType);
         auto loaded = graphics::Image::load(files[0]);
         ASSERT_TRUE(loaded) << loaded.error().message;
-        EXPECT_EQ((*loaded)->pixelWidth(), 4) << "saved at full resolution";
-        EXPECT_EQ((*loaded)->pixelHeight(), 3);
-        const auto colour = (*loaded)->colorAt(3, 1);
-        EXPECT_NEAR(colour.blue, 0xc0 / 255.0, 0.03);
-        EXPECT_NEAR(colour.green, 0x60 / 255.0, 0.03);
-        if (c.transparent) {
-            EXPECT_EQ((*loaded)->pixel(0, 0) >> 24, 0u);
-            EXPECT_NEAR((*loaded)->colorAt(1, 2).alpha, 0.5, 0.01);
+        ASSERT_EQ((*loaded)->pixelWidth(), 4) << "saved at full resolution";
+        ASSERT_EQ((*loaded)->pixelHeight(), 3);
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                EXPECT_EQ((*loaded)->pixel(x, y), c.image->pixel(x, y))
+                    << "lossless at (" << x << ", " << y << ")";
+            }
         }
     }
 }
@@ -146,6 +181,7 @@ TEST_F(PhotoAlbumTest, ListsOnlyImagesNewestFirst)
     };
     touch("old.jpg", 30);
     touch("new.PNG", 10);
+    touch("newer.webp", 5);
     touch("middle.jpeg", 20);
     touch("notes.txt", 0);
     touch(".writing-abc123", 0);
@@ -155,7 +191,7 @@ TEST_F(PhotoAlbumTest, ListsOnlyImagesNewestFirst)
     for (const auto& file : files) {
         names.push_back(file.filename().string());
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"new.PNG", "middle.jpeg", "old.jpg"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"newer.webp", "new.PNG", "middle.jpeg", "old.jpg"}));
     EXPECT_TRUE(FolderPhotoAlbum(dir / "missing").imageFiles().empty());
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "platform/ui/Application.h"
-#include "platform/ui/ApplicationDelegate.h"
 #include "platform/ui/ScreenProfile.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WindowDelegate.h"
 
 #include <memory>
 
@@ -21,7 +21,7 @@ public:
         ui::ScreenProfile::setCurrent(profile);
         application_ = std::make_shared<ui::Application>();
         previousApplication_ = ui::Application::setShared(application_);
-        delegate_ = std::make_shared<Delegate>();
+        delegate_ = std::make_shared<testsupport::WindowDelegate>();
         application_->setDelegate(delegate_);
         window = ui::Window::create(profile.bounds());
         root = std::make_shared<ui::ViewController>();
@@ -44,19 +44,10 @@ public:
     std::shared_ptr<ui::ViewController> root;
 
 private:
-    class Delegate : public ui::ApplicationDelegate {
-    public:
-        std::shared_ptr<ui::Window> window() const override { return window_; }
-        void setWindow(std::shared_ptr<ui::Window> window) override { window_ = std::move(window); }
-
-    private:
-        std::shared_ptr<ui::Window> window_;
-    };
-
     ui::ScreenProfile previousProfile_;
     std::shared_ptr<ui::Application> application_;
     std::shared_ptr<ui::Application> previousApplication_;
-    std::shared_ptr<Delegate> delegate_;
+    std::shared_ptr<testsupport::WindowDelegate> delegate_;
 };
 
 } // namespace servicestest

@@ -4,6 +4,9 @@
 #include "platform/foundation/Console.h"
 #include "platform/foundation/File.h"
 #include "platform/graphics/Image.h"
+#include "platform/kits/Banner.h"
+#include "platform/kits/BannerQueue.h"
+#include "platform/services/ReachabilityProbe.h"
 #include "platform/shell/HeadlessRunner.h"
 #include "platform/ui/AlertAction.h"
 #include "platform/ui/AlertController.h"
@@ -11,6 +14,7 @@
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/InterfaceLoader.h"
 #include "platform/ui/PlatformClasses.h"
+#include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
 #include "tests/support/TestSupport.h"
 
@@ -31,6 +35,30 @@ public:
             ui::AlertAction::create("Fine", ui::AlertActionStyle::defaultStyle,
                                     [](ui::AlertAction&) { foundation::Console::print("fine"); }));
         present(alert, true);
+    }
+
+    // An alert that is presented but never seen: its view stays transparent.
+    void greetUnseen()
+    {
+        auto alert = ui::AlertController::create("Unseen", "Presented", ui::AlertControllerStyle::alert);
+        present(alert, false);
+        alert->view()->setAlpha(0);
+    }
+
+    void notify()
+    {
+        kits::Banner::create("Hi", "A banner")
+            ->show(kits::QueuePosition::back, kits::BannerPosition::top, nullptr, shared_from_this());
+    }
+
+    void probeNetwork()
+    {
+        services::ReachabilityFlags flags = 0;
+        sockaddr_in zero{};
+        zero.sin_family = AF_INET;
+        const bool known = services::ReachabilityProbe::createWithAddress(zero)->getFlags(flags);
+        foundation::Console::print(known && (flags & services::reachabilityFlagReachable) ? "online"
+                                                                                          : "offline");
     }
 
     // Real background work, asked for a moment after the tap, whose answer starts a short animation:
@@ -57,13 +85,21 @@ constexpr const char* storyboard = R"({
       "view": { "class": "View", "properties": { "backgroundColor": "white" },
         "subviews": [
           { "class": "Label", "properties": { "text": "Welcome", "frame": [20, 100, 200, 40] } },
+          { "class": "Label", "properties": { "text": "Secret", "hidden": true, "frame": [20, 140, 200, 40] } },
+          { "class": "Label", "properties": { "text": "Below", "frame": [20, 900, 200, 40] } },
           { "class": "Button",
             "properties": { "identifier": "go", "title": "Go", "frame": [20, 200, 200, 44],
                             "backgroundColor": "#FF8000" },
             "actions": { "touchUpInside": "greet" } },
           { "class": "Button",
             "properties": { "identifier": "fetch", "title": "Fetch", "frame": [20, 300, 200, 44] },
-            "actions": { "touchUpInside": "fetch" } } ] } } ]
+            "actions": { "touchUpInside": "fetch" } },
+          { "class": "Button", "properties": { "identifier": "unseen", "frame": [20, 400, 200, 44] },
+            "actions": { "touchUpInside": "greetUnseen" } },
+          { "class": "Button", "properties": { "identifier": "notify", "frame": [20, 500, 200, 44] },
+            "actions": { "touchUpInside": "notify" } },
+          { "class": "Button", "properties": { "identifier": "probe", "frame": [20, 600, 200, 44] },
+            "actions": { "touchUpInside": "probeNetwork" } } ] } } ]
 })";
 
 class HeadlessRunnerTests : public testing::Test {
@@ -74,7 +110,10 @@ protected:
         ui::registerPlatformClasses(*registry);
         registry->addController<GreetingScreen>("GreetingScreen")
             .action("greet", &GreetingScreen::greet)
-            .action("fetch", &GreetingScreen::fetch);
+            .action("fetch", &GreetingScreen::fetch)
+            .action("greetUnseen", &GreetingScreen::greetUnseen)
+            .action("notify", &GreetingScreen::notify)
+            .action("probeNetwork", &GreetingScreen::probeNetwork);
         previousLoader_ =
             ui::InterfaceLoader::setCurrent(std::make_shared<ui::InterfaceLoader>(registry, folder_.path()));
         previousBundle_ = foundation::Bundle::setMain(std::make_shared<foundation::Bundle>(folder_.path()));
@@ -92,10 +131,13 @@ protected:
     }
 
     // The exit status, with standard error in `errors`.
-    int run(std::optional<std::string> script)
+    int run(std::optional<std::string> script, bool offline = false)
     {
+        kits::BannerQueue::defaultQueue().removeAll();
+        kits::BannerQueue::defaultQueue().clearHistory();
         shell::ShellOptions options;
         options.headless = true;
+        options.offline = offline;
         if (script) {
             write("script.txt", *script);
             options.script = folder_ / "script.txt";
@@ -153,7 +195,9 @@ TEST_F(HeadlessRunnerTests, aFailedExpectationSaysWhatWasOnScreen)
     const std::pair<const char*, const char*> cases[] = {
         {"expect alert Hello", "no alert titled \"Hello\""},
         {"expect console greeted", "no console line contains \"greeted\""},
-        {"expect banner Saved", "no banner titled \"Saved\""},
+        {"expect banner Saved", "no banner titled \"Saved\" is on screen (banners of the run: none)"},
+        {"expect text Goodbye", "no visible view shows the text \"Goodbye\""},
+        {"expect no text Welcome", "the text \"Welcome\" is on screen"},
         {"tap missing", "no visible view has the identifier or text \"missing\""},
         {"type abc", "nothing on screen takes text"},
     };
@@ -164,6 +208,57 @@ TEST_F(HeadlessRunnerTests, aFailedExpectationSaysWhatWasOnScreen)
         EXPECT_NE(errors.find("\"Welcome\" (Label)"), std::string::npos) << errors;
         EXPECT_NE(errors.find("View tree:"), std::string::npos) << errors;
     }
+}
+
+TEST_F(HeadlessRunnerTests, screenChecksHoldOnlyForWhatIsDrawnNow)
+{
+    write("Greeting.json", storyboard);
+    const struct {
+        const char* script;
+        const char* failure; // none: the script passes
+    } cases[] = {
+        {"expect text Welcome\nexpect text Go\nexpect no text Secret\nexpect no text Below\n", nullptr},
+        {"expect text Secret\n", "no visible view shows the text \"Secret\""},
+        {"expect text Below\n", "no visible view shows the text \"Below\""},
+        {"tap unseen\nwait 0.5\n", nullptr},
+        {"tap unseen\nwait 0.5\nexpect alert Unseen\n",
+         "the alert titled \"Unseen\" is presented but its title is not on screen"},
+        {"tap unseen\nwait 0.5\nexpect text Presented\n", "no visible view shows the text \"Presented\""},
+        {"tap go\nwait 0.5\nexpect alert Hello\nexpect text Tapped\nexpect text Fine\n", nullptr},
+        {"tap notify\nwait 0.5\nexpect banner Hi\nexpect text A banner\n", nullptr},
+        // Five seconds on screen, then it slides away: the run showed it, the screen no longer does.
+        {"tap notify\nwait 6\nexpect banner Hi\n",
+         "no banner titled \"Hi\" is on screen (banners of the run: \"Hi\")"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.script);
+        EXPECT_EQ(run(row.script), row.failure ? 1 : 0) << errors;
+        if (row.failure) {
+            EXPECT_NE(errors.find(row.failure), std::string::npos) << errors;
+        }
+    }
+}
+
+TEST_F(HeadlessRunnerTests, theNetworkIsOfflineFromTheStartUntilTheScriptBringsItBack)
+{
+    write("Greeting.json", storyboard);
+    const struct {
+        bool offline;
+        const char* script;
+        const char* printed;
+    } cases[] = {
+        {true, "tap probe\n", "offline"},
+        {true, "network online\ntap probe\n", "online"},
+        {false, "network offline\ntap probe\n", "offline"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.script);
+        ASSERT_EQ(run(std::string(row.script) + "expect console " + row.printed + "\n", row.offline), 0)
+            << errors;
+    }
+    // The runner puts the process's network back when it goes.
+    auto previous = services::ReachabilityProbe::setFlagsSource({});
+    EXPECT_FALSE(previous);
 }
 
 TEST_F(HeadlessRunnerTests, withoutAScriptLaunchesAndExits)

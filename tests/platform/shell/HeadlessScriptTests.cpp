@@ -22,7 +22,11 @@ TEST(HeadlessScriptTests, readsEveryCommand)
                                        "expect banner Saved\n"
                                        "expect alert \"Enjoying the app?\"\n"
                                        "expect photo\n"
-                                       "expect photos 3\n");
+                                       "expect photos 3\n"
+                                       "expect text \"Wallpaper saved\"\n"
+                                       "expect no text No Internet Connection\n"
+                                       "network offline\n"
+                                       "network online\n");
     ASSERT_TRUE(commands) << commands.error().message;
     const std::vector<std::string> expected = {
         "line 3: tap \"save\"",
@@ -39,6 +43,10 @@ TEST(HeadlessScriptTests, readsEveryCommand)
         "line 14: expect alert \"Enjoying the app?\"",
         "line 15: expect photo",
         "line 16: expect photos 3",
+        "line 17: expect text \"Wallpaper saved\"",
+        "line 18: expect no text \"No Internet Connection\"",
+        "line 19: network offline",
+        "line 20: network online",
     };
     ASSERT_EQ(commands->size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -47,19 +55,33 @@ TEST(HeadlessScriptTests, readsEveryCommand)
     EXPECT_EQ((*commands)[1].point->y, 40);
     EXPECT_DOUBLE_EQ((*commands)[7].seconds, 1.5);
     EXPECT_EQ((*commands)[13].count, 3);
+    EXPECT_FALSE((*commands)[16].online);
+    EXPECT_TRUE((*commands)[17].online);
 }
 
 TEST(HeadlessScriptTests, refusesLinesThatDoNotReadNamingTheLine)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"jump", "unknown command \"jump\""},     {"tap", "tap needs"},
-        {"swipe up", "swipe goes left or right"}, {"wait soon", "wait needs seconds"},
-        {"wait -1", "wait needs seconds"},        {"wait nan", "wait needs seconds"},
-        {"wait 1e9", "wait needs seconds"},       {"type", "type needs text"},
-        {"return now", "return takes nothing"},   {"screenshot", "screenshot needs a file"},
-        {"expect", "expect console, banner"},     {"expect banner", "needs a text"},
-        {"expect photos two", "needs a count"},   {"expect photos 1.5", "needs a count"},
+        {"jump", "unknown command \"jump\""},
+        {"tap", "tap needs"},
+        {"swipe up", "swipe goes left or right"},
+        {"wait soon", "wait needs seconds"},
+        {"wait -1", "wait needs seconds"},
+        {"wait nan", "wait needs seconds"},
+        {"wait 1e9", "wait needs seconds"},
+        {"type", "type needs text"},
+        {"return now", "return takes nothing"},
+        {"screenshot", "screenshot needs a file"},
+        {"expect", "expect console, banner"},
+        {"expect banner", "needs a text"},
+        {"expect photos two", "needs a count"},
+        {"expect photos 1.5", "needs a count"},
         {"expect photo 2", "takes nothing"},
+        {"expect text", "expect text needs a text"},
+        {"expect no text", "expect no text needs a text"},
+        {"expect no banner Saved", "expect no takes text, not \"banner\""},
+        {"network", "network is online or offline"},
+        {"network down", "network is online or offline, not \"down\""},
     };
     for (const auto& [line, message] : cases) {
         auto commands = shell::parseScript(std::string("wait 1\n") + line);
@@ -72,11 +94,12 @@ TEST(HeadlessScriptTests, refusesLinesThatDoNotReadNamingTheLine)
 TEST(ShellOptionsTests, readsTheCommandLine)
 {
     char program[] = "wallpapers", headless[] = "--headless", script[] = "--script", file[] = "run.txt",
-         tablet[] = "--tablet";
-    char* argv[] = {program, headless, script, file, tablet, nullptr};
-    auto options = shell::ShellOptions::parse(5, argv);
+         tablet[] = "--tablet", offline[] = "--offline";
+    char* argv[] = {program, headless, script, file, tablet, offline, nullptr};
+    auto options = shell::ShellOptions::parse(6, argv);
     ASSERT_TRUE(options) << options.error().message;
     EXPECT_TRUE(options->headless);
+    EXPECT_TRUE(options->offline);
     EXPECT_EQ(options->script, std::filesystem::path("run.txt"));
     EXPECT_TRUE(options->profile.isTablet);
 
@@ -91,6 +114,7 @@ TEST(ShellOptionsTests, readsTheCommandLine)
     ASSERT_TRUE(defaults);
     EXPECT_FALSE(defaults->headless);
     EXPECT_FALSE(defaults->windowScale);
+    EXPECT_FALSE(defaults->offline);
     EXPECT_EQ(defaults->profile.size.width, 390);
     EXPECT_EQ(defaults->profile.size.height, 844);
 }
@@ -98,11 +122,16 @@ TEST(ShellOptionsTests, readsTheCommandLine)
 TEST(ShellOptionsTests, refusesWhatItDoesNotUnderstand)
 {
     char program[] = "wallpapers", unknown[] = "--fast", script[] = "--script", file[] = "run.txt",
-         scale[] = "--scale", zero[] = "0", huge[] = "40", word[] = "big";
+         offline[] = "--offline", scale[] = "--scale", zero[] = "0", huge[] = "40", word[] = "big";
     const std::vector<std::vector<char*>> cases = {
-        {program, unknown}, {program, script},      {program, script, file}, // a script needs the headless
-                                                                             // front end
-        {program, scale},   {program, scale, zero}, {program, scale, huge},  {program, scale, word},
+        {program, unknown},
+        {program, script},
+        {program, script, file}, // a script needs the headless front end
+        {program, offline},      // so does the offline start
+        {program, scale},
+        {program, scale, zero},
+        {program, scale, huge},
+        {program, scale, word},
     };
     for (auto argv : cases) {
         const int argc = static_cast<int>(argv.size());

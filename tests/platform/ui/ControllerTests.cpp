@@ -3,11 +3,14 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ScreenProfile.h"
+#include "platform/ui/Visibility.h"
 #include "platform/ui/Window.h"
 #include "tests/platform/ui/RecordingController.h"
 #include "tests/support/TestSupport.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <map>
 
 using uitest::EventLog;
 using uitest::makeLog;
@@ -259,4 +262,98 @@ TEST(ViewControllerTest, MemoryWarningsReachContainedAndPresentedScreens)
     ui::ViewController::deliverMemoryWarning(navigation);
     EXPECT_EQ(*log, (Strings{"A.didReceiveMemoryWarning", "B.didReceiveMemoryWarning",
                              "M.didReceiveMemoryWarning"}));
+}
+
+namespace {
+
+// Presents `onLoad` from its load hook, before its view is in any window.
+class PresentingOnLoad : public RecordingController {
+public:
+    using RecordingController::RecordingController;
+    std::shared_ptr<ui::ViewController> onLoad;
+    void viewDidLoad() override
+    {
+        RecordingController::viewDidLoad();
+        present(onLoad, true);
+    }
+};
+
+} // namespace
+
+TEST(ViewControllerTest, AScreenPresentedBeforeItsPresenterIsInAWindowComesOnScreenWithIt)
+{
+    const struct {
+        const char* name;
+        bool inContainer;
+        ui::ModalPresentationStyle style;
+        bool nested; // the presented screen presents a third one from its own load hook
+    } cases[] = {
+        {"an alert over the root", false, ui::ModalPresentationStyle::overFullScreen, false},
+        {"an alert over a screen in a container", true, ui::ModalPresentationStyle::overFullScreen, false},
+        {"a full-screen screen over the root", false, ui::ModalPresentationStyle::fullScreen, false},
+        {"a dialog that presents from its own load hook", true, ui::ModalPresentationStyle::overFullScreen,
+         true},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        testsupport::VirtualMainQueue queue;
+        auto log = makeLog();
+        auto presenter = std::make_shared<PresentingOnLoad>("P", log);
+        auto presented = std::make_shared<PresentingOnLoad>("M", log);
+        presented->setModalPresentationStyle(row.style);
+        presenter->onLoad = presented;
+        auto third = screen("T", log);
+        third->setModalPresentationStyle(ui::ModalPresentationStyle::overFullScreen);
+        if (row.nested) {
+            presented->onLoad = third;
+        }
+        std::shared_ptr<ui::ViewController> root = presenter;
+        if (row.inContainer) {
+            root = ui::NavigationController::create(presenter);
+        }
+        auto window = phoneWindow();
+        window->setRootViewController(root);
+        queue.runUntilIdle();
+
+        // Back to front: the presenter's screen, then each presented screen over it, each drawn once.
+        const std::map<const ui::View*, std::string> names{
+            {root->view().get(), "root"}, {presented->view().get(), "M"}, {third->view().get(), "T"}};
+        auto onWindow = [&] {
+            Strings shown;
+            for (const auto& view : window->subviews()) {
+                shown.push_back(names.count(view.get()) ? names.at(view.get()) : view->debugName());
+                EXPECT_TRUE(ui::Visibility::isVisible(*view)) << shown.back();
+            }
+            return shown;
+        };
+        EXPECT_EQ(onWindow(), row.nested ? (Strings{"root", "M", "T"}) : (Strings{"root", "M"}));
+        EXPECT_EQ(window->topViewController(), row.nested ? third : presented);
+        EXPECT_EQ(std::count(log->begin(), log->end(), "M.viewDidAppear(animated)"), 1)
+            << testing::PrintToString(*log);
+
+        // Dismissing takes the presented screens off the window again.
+        presenter->dismiss(false);
+        queue.runUntilIdle();
+        EXPECT_EQ(onWindow(), Strings{"root"});
+        EXPECT_EQ(presenter->presentedViewController(), nullptr);
+    }
+}
+
+TEST(ViewControllerTest, AScreenDismissedBeforeItsPresenterIsInAWindowNeverComesOnScreen)
+{
+    testsupport::VirtualMainQueue queue;
+    auto log = makeLog();
+    auto presenter = std::make_shared<PresentingOnLoad>("P", log);
+    auto presented = screen("M", log);
+    presented->setModalPresentationStyle(ui::ModalPresentationStyle::overFullScreen);
+    presenter->onLoad = presented;
+    presenter->loadViewIfNeeded();
+    presenter->dismiss(false);
+
+    auto window = phoneWindow();
+    window->setRootViewController(presenter);
+    queue.runUntilIdle();
+    ASSERT_EQ(window->subviews().size(), 1u);
+    EXPECT_EQ(window->subviews()[0], presenter->view());
+    EXPECT_EQ(window->topViewController(), presenter);
 }

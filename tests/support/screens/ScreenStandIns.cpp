@@ -6,6 +6,7 @@
 #include "platform/ui/Animator.h"
 #include "platform/ui/ClassRegistry.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/WindowDelegate.h"
 
 #include <mutex>
 
@@ -34,8 +35,15 @@ ScreenStandIns::ScreenStandIns(const std::filesystem::path& defaultsFile,
     previousDefaults_ = foundation::UserDefaults::setStandard(defaults);
     previousAlbum_ = services::PhotoAlbum::setCurrent(std::move(album));
     previousOpener_ = services::UrlOpener::setCurrent(std::move(opener));
-    previousApplication_ = ui::Application::setShared(std::make_shared<ui::Application>());
+    auto application = std::make_shared<ui::Application>();
+    application->setDelegate(std::make_shared<testsupport::WindowDelegate>());
+    previousApplication_ = ui::Application::setShared(application);
     clearBanners();
+}
+
+void ScreenStandIns::showBannersOn(std::shared_ptr<ui::Window> window)
+{
+    ui::Application::shared().delegate()->setWindow(std::move(window));
 }
 
 ScreenStandIns::~ScreenStandIns()

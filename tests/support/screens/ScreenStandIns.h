@@ -14,7 +14,8 @@ namespace screentest {
 /*
  * The process-wide stand-ins a screen test runs under: the application's classes registered, a fresh
  * interface loader on the built resources, user defaults in `defaultsFile`, the given photo album and
- * URL opener, a new shared application and an empty banner queue.
+ * URL opener, a new shared application whose delegate holds the test's window (`showBannersOn`), and an
+ * empty banner queue.
  *
  * When it goes, background work and animations are finished first, then everything is put back.
  * Declare it after the test's virtual main queue, so that queue outlives it.
@@ -26,6 +27,9 @@ public:
     ~ScreenStandIns();
     ScreenStandIns(const ScreenStandIns&) = delete;
     ScreenStandIns& operator=(const ScreenStandIns&) = delete;
+
+    // Banners that name no screen are drawn over this window, as over the application's own.
+    void showBannersOn(std::shared_ptr<ui::Window> window);
 
     std::shared_ptr<ui::InterfaceLoader> loader;
     std::shared_ptr<foundation::UserDefaults> defaults;
