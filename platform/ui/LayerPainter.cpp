@@ -542,7 +542,8 @@ bool LayerPainter::compositeStore(const Layer& layer, double alpha)
                  {origin.x - whole.x, origin.y - whole.y},
                  s,
                  cutting,
-                 area};
+                 area,
+                 view.clockStep()};
     for (auto& shape : key.clips) {
         shape.origin = {shape.origin.x - whole.x, shape.origin.y - whole.y};
     }

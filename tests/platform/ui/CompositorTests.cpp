@@ -349,7 +349,7 @@ TEST(Compositor, FramesMatchAFullRedraw)
                  {"at rest", 0, [scrollTo] { scrollTo(60); }},
              };
          }},
-        {"a spinner, drawn afresh every frame",
+        {"a spinner, drawn again as it turns",
          [](Window& w) {
              auto spinner = ActivityIndicator::create(ActivityIndicatorStyle::large);
              spinner->setColor(Color::whiteColor());
@@ -359,6 +359,7 @@ TEST(Compositor, FramesMatchAFullRedraw)
              return std::vector<Step>{
                  {"shown", 0, [] {}},
                  {"later", 0.3, [] {}},
+                 {"less than a spoke later", 0.01, [] {}},
                  {"later still", 0.4, [] {}},
              };
          }},
