@@ -500,8 +500,18 @@ PixelRect LayerPainter::sampleShiftedImage(const Layer& layer, double alpha)
     }
     cairo_surface_flush(frame->surface());
     const int u = firstTap(x0, shiftX);
+    // Rows lie far apart in memory: where only a few columns are drawn, the processor cannot see the
+    // next row coming, and each would wait for memory.
+    constexpr int rowsAhead = 4;
+    const bool fetchAhead = columns * 4 <= 512;
     for (int y = y0; y < y0 + rows; ++y) {
         const int v = firstTap(y, shiftY);
+        if (fetchAhead && y + rowsAhead < y0 + rows) {
+            for (int byte = 0; byte < columns * 4 + 4; byte += 64) {
+                __builtin_prefetch(reinterpret_cast<const char*>(frame->row(y + rowsAhead) + x0) + byte, 1);
+                __builtin_prefetch(reinterpret_cast<const char*>(pixels.row(v + rowsAhead) + u) + byte);
+            }
+        }
         if (under) {
             graphics::shiftedRowOnto(frame->row(y) + x0, pixels.row(v) + u, pixels.row(v + 1) + u, columns,
                                      weightX, weightY, alpha8, *under);
