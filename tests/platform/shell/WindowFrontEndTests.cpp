@@ -1,15 +1,12 @@
-#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Console.h"
-#include "platform/foundation/File.h"
 #include "platform/shell/FramePacer.h"
 #include "platform/shell/SdlFrontEnd.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ClassRegistry.h"
-#include "platform/ui/InterfaceLoader.h"
-#include "platform/ui/PlatformClasses.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "tests/platform/shell/ApplicationFolder.h"
 #include "tests/support/TestSupport.h"
 
 #include <SDL.h>
@@ -82,22 +79,12 @@ protected:
     WindowFrontEndTests()
     {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
-        auto registry = std::make_shared<ui::ClassRegistry>();
-        ui::registerPlatformClasses(*registry);
-        registry->addController<BoxScreen>("BoxScreen").action("paint", &BoxScreen::paint);
-        previousLoader_ =
-            ui::InterfaceLoader::setCurrent(std::make_shared<ui::InterfaceLoader>(registry, folder_.path()));
-        previousBundle_ = foundation::Bundle::setMain(std::make_shared<foundation::Bundle>(folder_.path()));
-        EXPECT_TRUE(
-            foundation::File::writeAtomically(folder_ / "Info.json", R"({ "UIMainStoryboardFile": "Box" })"));
-        EXPECT_TRUE(foundation::File::writeAtomically(folder_ / "Box.json", storyboard));
+        folder_.write("Box.json", storyboard);
         frontEnd_ = newFrontEnd();
     }
     ~WindowFrontEndTests() override
     {
         frontEnd_.reset();
-        foundation::Bundle::setMain(previousBundle_);
-        ui::InterfaceLoader::setCurrent(previousLoader_);
         unsetenv("SDL_VIDEODRIVER");
     }
 
@@ -125,11 +112,12 @@ protected:
     }
 
     testsupport::VirtualMainQueue main_;
-    testsupport::TemporaryDirectory folder_;
+    shelltest::ApplicationFolder folder_{
+        "Box", [](ui::ClassRegistry& registry) {
+            registry.addController<BoxScreen>("BoxScreen").action("paint", &BoxScreen::paint);
+        }};
     foundation::Console::Capture console_;
     ui::Application application_;
-    std::shared_ptr<ui::InterfaceLoader> previousLoader_;
-    std::shared_ptr<foundation::Bundle> previousBundle_;
     std::unique_ptr<shell::SdlFrontEnd> frontEnd_;
 };
 
