@@ -1,38 +1,20 @@
 #include "bench/gallery/GalleryScene.h"
 
-#include "app/AppClasses.h"
 #include "bench/gallery/DownloadingService.h"
-#include "platform/dispatch/WorkerPool.h"
 #include "platform/services/ReachabilityProbe.h"
 #include "platform/services/RecordingPhotoAlbum.h"
 #include "platform/ui/Animator.h"
-#include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Storyboard.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <ctime>
 #include <fstream>
-#include <mutex>
 #include <random>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace benchsupport {
-
-namespace {
-
-std::filesystem::path resourcesDirectory()
-{
-    if (const char* dir = std::getenv("WP_RESOURCES_DIR"); dir && *dir) {
-        return dir;
-    }
-    // build/<folder>/bench/bench_gallery beside build/<folder>/resources
-    return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "resources";
-}
-
-} // namespace
 
 std::int64_t residentBytes()
 {
@@ -61,16 +43,10 @@ std::int64_t unnamedFileBytes()
 
 GalleryScene::GalleryScene()
 {
-    static std::once_flag registered;
-    std::call_once(registered, registerApplicationClasses);
-
     std::random_device random;
     folder_ = std::filesystem::temp_directory_path() / ("gallery-bench-" + std::to_string(random()));
     std::filesystem::create_directories(folder_);
 
-    queue_ = std::make_shared<dispatch::MainQueue>(clock_);
-    queue_->bindToCurrentThread();
-    previousQueue_ = dispatch::MainQueue::setCurrent(queue_);
     console_ = std::make_unique<foundation::Console::Capture>();
     client_ = std::make_unique<backend::ScopedTestClient>(std::make_shared<DownloadingService>());
     previousDefaults_ = foundation::UserDefaults::setStandard(
@@ -78,33 +54,29 @@ GalleryScene::GalleryScene()
     previousAlbum_ = services::PhotoAlbum::setCurrent(std::make_shared<services::RecordingPhotoAlbum>());
     services::ReachabilityProbe::setFlagsSource(
         [](const sockaddr_in&) { return std::optional(services::reachabilityFlagReachable); });
-    loader_ = std::make_shared<ui::InterfaceLoader>(ui::ClassRegistry::sharedPointer(), resourcesDirectory());
-    previousLoader_ = ui::InterfaceLoader::setCurrent(loader_);
 }
 
 GalleryScene::~GalleryScene()
 {
-    dispatch::WorkerPool::waitUntilAllIdle(60);
+    waitForBackgroundWork();
     ui::Animator::cancelAll();
     if (window_) {
         window_->setRootViewController(nullptr);
     }
     gallery.reset();
     window_.reset();
-    ui::InterfaceLoader::setCurrent(previousLoader_);
     services::ReachabilityProbe::setFlagsSource({});
     services::PhotoAlbum::setCurrent(previousAlbum_);
     foundation::UserDefaults::setStandard(previousDefaults_);
     client_.reset();
     console_.reset();
-    dispatch::MainQueue::setCurrent(previousQueue_);
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
 }
 
 void GalleryScene::open()
 {
-    auto storyboard = loader_->storyboard("Main");
+    auto storyboard = sandbox_.loader().storyboard("Main");
     if (!storyboard) {
         throw std::runtime_error(storyboard.error().message);
     }
@@ -144,8 +116,8 @@ void GalleryScene::step(const std::function<void()>& work)
 
 void GalleryScene::nextFrame()
 {
-    clock_->advance(frame);
-    step([&] { queue_->pump(); });
+    sandbox_.clock().advance(frame);
+    step([&] { sandbox_.queue().pump(); });
 }
 
 void GalleryScene::drain()
@@ -153,9 +125,9 @@ void GalleryScene::drain()
     // A download's answer is posted to the queue, its decoding goes to a worker, and the decoded image
     // comes back to the queue: rounds until one finds nothing to do.
     for (;;) {
-        dispatch::WorkerPool::waitUntilAllIdle(60);
+        waitForBackgroundWork();
         std::size_t ran = 0;
-        step([&] { ran = queue_->pump(); });
+        step([&] { ran = sandbox_.queue().pump(); });
         if (ran == 0) {
             return;
         }

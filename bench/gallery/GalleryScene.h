@@ -1,14 +1,12 @@
 #pragma once
 
+#include "bench/support/VirtualTimeSandbox.h"
 #include "gallery/MainViewController.h"
 #include "platform/backend/InMemoryService.h"
 #include "platform/backend/ScopedTestClient.h"
-#include "platform/dispatch/Clock.h"
-#include "platform/dispatch/MainQueue.h"
 #include "platform/foundation/Console.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/PhotoAlbum.h"
-#include "platform/ui/InterfaceLoader.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 
@@ -28,10 +26,10 @@ std::int64_t residentBytes();
 std::int64_t unnamedFileBytes();
 
 /*
- * The application's gallery from the real Main.json in a 390 x 844 window, on a main queue with a
- * virtual clock that the benchmark moves frame by frame, over the in-memory backend with downloads on
- * worker threads (DownloadingService). Every main-thread
- * step (a touch, a pump of the queue) can be timed through `step`.
+ * The application's gallery from the real Main.json in a 390 x 844 window, in a VirtualTimeSandbox whose
+ * clock the benchmark moves frame by frame, over the in-memory backend with downloads on worker threads
+ * (DownloadingService). Every main-thread step (a touch, a pump of the queue) can be timed through
+ * `step`.
  */
 class GalleryScene {
 public:
@@ -60,16 +58,12 @@ public:
     std::shared_ptr<MainViewController> gallery;
 
 private:
+    benchsupport::VirtualTimeSandbox sandbox_;
     std::filesystem::path folder_;
-    std::shared_ptr<dispatch::VirtualClock> clock_ = std::make_shared<dispatch::VirtualClock>();
-    std::shared_ptr<dispatch::MainQueue> queue_;
-    std::shared_ptr<dispatch::MainQueue> previousQueue_;
     std::unique_ptr<foundation::Console::Capture> console_;
     std::unique_ptr<backend::ScopedTestClient> client_;
     std::shared_ptr<foundation::UserDefaults> previousDefaults_;
     std::shared_ptr<services::PhotoAlbum> previousAlbum_;
-    std::shared_ptr<ui::InterfaceLoader> loader_;
-    std::shared_ptr<ui::InterfaceLoader> previousLoader_;
     std::shared_ptr<ui::Window> window_;
 };
 

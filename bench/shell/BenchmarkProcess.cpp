@@ -1,6 +1,6 @@
 #include "bench/shell/BenchmarkProcess.h"
 
-#include "app/AppClasses.h"
+#include "bench/support/VirtualTimeSandbox.h"
 #include "platform/foundation/Console.h"
 
 #include <cstdlib>
@@ -28,13 +28,8 @@ public:
         setenv("WALLPAPERS_PHOTO_DIR", (folder_ / "photos").c_str(), 1);
         // Nothing listens there: what a benchmark shows never waits for a real backend.
         setenv("WALLPAPERS_BACKEND_URL", "http://127.0.0.1:9/1/", 1);
-        if (!std::getenv("WP_RESOURCES_DIR")) {
-            // build/<folder>/bench/bench_shell beside build/<folder>/resources
-            const auto resources =
-                std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "resources";
-            setenv("WP_RESOURCES_DIR", resources.c_str(), 1);
-        }
-        registerApplicationClasses();
+        // The main bundle reads Info.json from there too.
+        setenv("WP_RESOURCES_DIR", benchsupport::resourcesDirectory().c_str(), 1);
         console_ = std::make_unique<foundation::Console::Capture>();
     }
     ~Process()

@@ -1,9 +1,7 @@
 #include "bench/shell/LaunchedApplication.h"
 
 #include "app/AppDelegate.h"
-#include "platform/dispatch/WorkerPool.h"
 #include "platform/ui/Animator.h"
-#include "platform/ui/ClassRegistry.h"
 #include "platform/ui/DelegateRegistry.h"
 #include "platform/ui/ScreenProfile.h"
 #include "platform/ui/Touch.h"
@@ -14,36 +12,21 @@ namespace shellbench {
 namespace {
 
 constexpr double frameSeconds = 1.0 / 60;
-// Real time a benchmark waits at most for background work in one frame.
-constexpr double backgroundLimitSeconds = 10;
 
 } // namespace
 
 ApplicationSandbox::ApplicationSandbox()
-    : clock_(std::make_shared<dispatch::VirtualClock>()),
-      queue_(std::make_shared<dispatch::MainQueue>(clock_)),
-      previousQueue_(dispatch::MainQueue::setCurrent(queue_)),
-      previousLoader_(ui::InterfaceLoader::setCurrent(std::make_shared<ui::InterfaceLoader>(
-          ui::ClassRegistry::sharedPointer(), ui::InterfaceLoader::current()->resourcesDirectory()))),
-      application_(std::make_shared<ui::Application>()),
+    : application_(std::make_shared<ui::Application>()),
       previousApplication_(ui::Application::setShared(application_))
 {
-    queue_->bindToCurrentThread();
     application_->setDelegate(ui::DelegateRegistry::shared().create(AppDelegate::className).value());
 }
 
 ApplicationSandbox::~ApplicationSandbox()
 {
-    waitForBackgroundWork();
+    benchsupport::waitForBackgroundWork();
     ui::Animator::cancelAll();
     ui::Application::setShared(previousApplication_);
-    ui::InterfaceLoader::setCurrent(previousLoader_);
-    dispatch::MainQueue::setCurrent(previousQueue_);
-}
-
-void waitForBackgroundWork()
-{
-    dispatch::WorkerPool::waitUntilAllIdle(backgroundLimitSeconds);
 }
 
 LaunchedApplication::LaunchedApplication()
@@ -59,7 +42,7 @@ LaunchedApplication::LaunchedApplication()
 
 LaunchedApplication::~LaunchedApplication()
 {
-    waitForBackgroundWork();
+    benchsupport::waitForBackgroundWork();
     ui::Animator::cancelAll();
 }
 
@@ -69,7 +52,7 @@ bool LaunchedApplication::runUntil(const std::function<bool()>& done, double sec
     for (double waited = 0; waited <= seconds; waited += frameSeconds) {
         // Background work takes no virtual time: its answers land in the frame that asked for them.
         do {
-            waitForBackgroundWork();
+            benchsupport::waitForBackgroundWork();
         } while (queue.pump() > 0);
         main_.window->layoutIfNeeded();
         if (done()) {

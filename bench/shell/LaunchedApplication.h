@@ -1,10 +1,8 @@
 #pragma once
 
-#include "platform/dispatch/Clock.h"
-#include "platform/dispatch/MainQueue.h"
+#include "bench/support/VirtualTimeSandbox.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ApplicationMain.h"
-#include "platform/ui/InterfaceLoader.h"
 
 #include <functional>
 #include <memory>
@@ -17,9 +15,8 @@ class Window;
 
 namespace shellbench {
 
-// The application object with its delegate, on a main queue with a virtual clock and with the
-// interface descriptions read afresh (a new loader, no cached descriptions or images), ready for a front
-// end to launch. Everything it made current is put back when it goes.
+// The application object with its delegate in a VirtualTimeSandbox, ready for a front end to launch.
+// Everything it made current is put back when it goes.
 class ApplicationSandbox {
 public:
     ApplicationSandbox();
@@ -28,14 +25,11 @@ public:
     ApplicationSandbox& operator=(const ApplicationSandbox&) = delete;
 
     ui::Application& application() { return *application_; }
-    dispatch::MainQueue& queue() { return *queue_; }
-    dispatch::VirtualClock& clock() { return *clock_; }
+    dispatch::MainQueue& queue() { return sandbox_.queue(); }
+    dispatch::VirtualClock& clock() { return sandbox_.clock(); }
 
 private:
-    std::shared_ptr<dispatch::VirtualClock> clock_;
-    std::shared_ptr<dispatch::MainQueue> queue_;
-    std::shared_ptr<dispatch::MainQueue> previousQueue_;
-    std::shared_ptr<ui::InterfaceLoader> previousLoader_;
+    benchsupport::VirtualTimeSandbox sandbox_;
     std::shared_ptr<ui::Application> application_;
     std::shared_ptr<ui::Application> previousApplication_;
 };
@@ -66,10 +60,6 @@ private:
     ui::MainWindow main_;
     std::string error_;
 };
-
-// Waits (in real time, within a bound) until no worker pool has work left: background work takes no
-// virtual time in a benchmark, as in the headless front end.
-void waitForBackgroundWork();
 
 // The first view of type T under `view`, depth first, or null.
 template <typename T> std::shared_ptr<T> findView(const std::shared_ptr<ui::View>& view);

@@ -60,7 +60,7 @@ void pagingInTheWindow(benchmark::State& state)
         const double refresh = window.refreshSeconds();
         auto step = [&]() {
             sandbox.clock().advance(refresh);
-            shellbench::waitForBackgroundWork();
+            benchsupport::waitForBackgroundWork();
             const auto start = Clock::now();
             const bool open = window.turn();
             benchmark::DoNotOptimize(open);

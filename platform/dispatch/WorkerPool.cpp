@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <pthread.h>
+#include <sched.h>
 #include <stdexcept>
 
 namespace dispatch {
@@ -20,6 +22,16 @@ Outstanding& outstanding()
 {
     static Outstanding shared;
     return shared;
+}
+
+// Background work waits for the main thread, never the other way round: a batch thread that is woken
+// does not take the processor from the thread that woke it (the main thread handing over a decode would
+// otherwise often stop for the whole decode), and is placed where a processor is free instead.
+void yieldToTheMainThread()
+{
+    sched_param parameters{};
+    parameters.sched_priority = 0;
+    (void)pthread_setschedparam(pthread_self(), SCHED_BATCH, &parameters);
 }
 
 void adjustOutstanding(bool added)
@@ -54,7 +66,7 @@ WorkerPool::~WorkerPool()
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
-    changed_.notify_all();
+    workAvailable_.notify_all();
     for (auto& thread : threads_) {
         thread.join();
     }
@@ -79,22 +91,24 @@ void WorkerPool::async(Task task)
         tasks_.push_back(std::move(task));
         adjustOutstanding(true);
     }
-    changed_.notify_all();
+    // One task, one thread: waking them all would have the rest go back to sleep at once.
+    workAvailable_.notify_one();
 }
 
 void WorkerPool::waitUntilIdle()
 {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return tasks_.empty() && busy_ == 0; });
+    idle_.wait(lock, [&] { return tasks_.empty() && busy_ == 0; });
 }
 
 void WorkerPool::run()
 {
+    yieldToTheMainThread();
     for (;;) {
         Task task;
         {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [&] { return stopping_ || !tasks_.empty(); });
+            workAvailable_.wait(lock, [&] { return stopping_ || !tasks_.empty(); });
             if (tasks_.empty()) {
                 return; // stopping, and everything accepted has run
             }
@@ -107,7 +121,7 @@ void WorkerPool::run()
             std::lock_guard lock(mutex_);
             --busy_;
         }
-        changed_.notify_all();
+        idle_.notify_all();
         adjustOutstanding(false);
     }
 }

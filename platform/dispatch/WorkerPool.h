@@ -12,6 +12,7 @@
 namespace dispatch {
 
 // Background threads for work that must stay off the main thread (transfers, encoding, file writes).
+// They run as batch threads, which never take the processor from the main thread when it wakes them.
 // Destruction finishes the queued work before joining, so nothing that was accepted is dropped.
 class WorkerPool {
 public:
@@ -37,7 +38,8 @@ private:
 
     std::string name_;
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable workAvailable_; // for the pool's threads
+    std::condition_variable idle_;          // for waitUntilIdle
     std::deque<Task> tasks_;
     unsigned busy_ = 0;
     bool stopping_ = false;

@@ -13,7 +13,8 @@ namespace graphics {
  * out[i] gets the mix of upper[i], upper[i + 1], lower[i], lower[i + 1]. Both source rows must hold
  * width + 1 pixels. `opaque` tells that every pixel of the image is opaque, so that what shows through
  * is the same everywhere (nothing, at full alpha). Plain loops on 16-bit lanes, which compilers
- * vectorise on every architecture's baseline.
+ * vectorise on every architecture's baseline; where the CPU has AVX2 (InstructionSet), the sampling of
+ * a full-screen page takes well under half the time, with the very same bytes.
  */
 void shiftedRowOver(std::uint32_t* out, const std::uint32_t* upper, const std::uint32_t* lower, int width,
                     std::uint32_t weightX, std::uint32_t weightY, std::uint32_t alpha, bool opaque);

@@ -13,6 +13,19 @@ namespace {
 constexpr int spokes = 12;
 constexpr double turnsPerSecond = 1;
 
+struct SpinnerPosition {
+    std::int64_t turns;
+    int lead; // the spoke drawn brightest
+};
+
+SpinnerPosition positionNow()
+{
+    const double turns = dispatch::MainQueue::current().now() * turnsPerSecond;
+    const double whole = std::floor(turns);
+    return {static_cast<std::int64_t>(whole),
+            static_cast<int>(std::floor((turns - whole) * spokes)) % spokes};
+}
+
 } // namespace
 
 std::shared_ptr<ActivityIndicator> ActivityIndicator::create(ActivityIndicatorStyle style)
@@ -80,6 +93,16 @@ void ActivityIndicator::setColor(graphics::Color color)
     setNeedsDisplay();
 }
 
+std::optional<std::int64_t> ActivityIndicator::clockStep() const
+{
+    if (!animating_) {
+        return std::nullopt;
+    }
+    // Whatever the floating point does, one step is one drawing: the step is made of the spoke drawn.
+    const auto position = positionNow();
+    return position.turns * spokes + position.lead;
+}
+
 graphics::Size ActivityIndicator::intrinsicContentSize() const
 {
     return style_ == ActivityIndicatorStyle::large ? graphics::Size{37, 37} : graphics::Size{20, 20};
@@ -95,11 +118,7 @@ void ActivityIndicator::draw(graphics::GraphicsContext& context, graphics::Rect)
     const double outer = size / 2;
     const double inner = outer * 0.45;
     const double width = std::max(1.0, size / 10);
-    int lead = 0;
-    if (animating_) {
-        const double turns = dispatch::MainQueue::current().now() * turnsPerSecond;
-        lead = static_cast<int>(std::floor((turns - std::floor(turns)) * spokes)) % spokes;
-    }
+    const int lead = animating_ ? positionNow().lead : 0;
     context.setLineWidth(width);
     context.setLineCap(graphics::LineCap::round);
     for (int i = 0; i < spokes; ++i) {

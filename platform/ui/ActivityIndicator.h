@@ -7,9 +7,10 @@ namespace ui {
 enum class ActivityIndicatorStyle { medium, large };
 
 /*
- * A spinner. While animating it draws its spokes turned by the main queue's clock; it posts no ticks of
- * its own (a spinner that never stops must not keep a virtual clock busy), so it turns as often as the
- * front end redraws. Hidden while stopped when `hidesWhenStopped` is set (the default).
+ * A spinner. While animating it draws its spokes turned by the main queue's clock, one spoke further
+ * every twelfth of a turn (`clockStep`), and the front ends draw it again as that step moves on. It posts
+ * no ticks of its own: a spinner that never stops must not keep a virtual clock busy. Hidden while
+ * stopped when `hidesWhenStopped` is set (the default).
  */
 class ActivityIndicator : public View {
 public:
@@ -31,7 +32,7 @@ public:
     graphics::Size intrinsicContentSize() const override;
     std::optional<graphics::Rect> drawingBounds() const override { return bounds(); }
     // The lit spoke follows the clock.
-    bool drawsLiveContent() const override { return animating_; }
+    std::optional<std::int64_t> clockStep() const override;
 
 protected:
     void draw(graphics::GraphicsContext& context, graphics::Rect rect) override;

@@ -20,7 +20,8 @@ void Compositor::setScale(double scale)
 
 bool Compositor::needsFrame(const View& root) const
 {
-    return !valid_ || &root != root_ || root.hierarchyVersion() != rootVersion_;
+    // What follows the clock may have moved on: a frame at every refresh draws it when it has.
+    return !valid_ || &root != root_ || root.hierarchyVersion() != rootVersion_ || showedClockContent_;
 }
 
 graphics::Region Compositor::compose(View& root, const std::shared_ptr<graphics::Bitmap>& frame)
@@ -33,7 +34,8 @@ graphics::Region Compositor::compose(View& root, const std::shared_ptr<graphics:
     // Presentation values follow the clock; animation steps mark the hierarchy, but a frame may be asked
     // for between two of them.
     const bool timeMoved = now != lastTime_ && !Animator::runningAnimations().empty();
-    if (!whole && root.hierarchyVersion() == rootVersion_ && !hadLiveContent_ && !timeMoved) {
+    if (!whole && root.hierarchyVersion() == rootVersion_ && !hadLiveContent_ && !showedClockContent_ &&
+        !timeMoved) {
         return {};
     }
     root.layoutIfNeeded();
@@ -55,6 +57,7 @@ graphics::Region Compositor::compose(View& root, const std::shared_ptr<graphics:
     rootVersion_ = root.hierarchyVersion();
     lastTime_ = now;
     hadLiveContent_ = tree.hasLiveContent();
+    showedClockContent_ = tree.showsClockContent();
     valid_ = true;
     return damage;
 }

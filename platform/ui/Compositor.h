@@ -17,7 +17,9 @@ class View;
  * only what changed. Both front ends draw their window through one.
  *
  * 1. Nothing changed under the root since the last frame (its hierarchy version, the clock while
- *    animations run, content that is drawn afresh every frame): nothing is drawn at all.
+ *    animations run, content that is drawn afresh every frame, the step of content that follows the
+ *    clock): nothing is drawn at all. While content that follows the clock (a spinner) shows, a frame
+ *    is always due (`needsFrame`), so the window draws it as it turns, and only its rectangle.
  * 2. Otherwise the hierarchy is laid out and its layers are built (LayerTree); views whose state
  *    differs from the last frame damage their old and new rectangles.
  * 3. The damaged rectangles are painted back to front (LayerPainter), the rest of the frame is kept.
@@ -53,6 +55,7 @@ private:
     std::uint64_t frameNumber_ = 0;
     double lastTime_ = 0;
     bool hadLiveContent_ = false;
+    bool showedClockContent_ = false;
     bool valid_ = false;
 };
 

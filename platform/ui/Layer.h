@@ -54,12 +54,13 @@ struct LayerState {
     double progress = 0;
     bool inSnapshot = false;
     bool live = false; // drawn afresh every frame, so never the same
+    std::optional<std::int64_t> clockStep;
 
     bool sameAs(const LayerState& other) const
     {
-        return !live && !other.live && origin == other.origin && size == other.size &&
-               boundsOrigin == other.boundsOrigin && alphas == other.alphas && clips == other.clips &&
-               content == other.content && contentVersion == other.contentVersion &&
+        return !live && !other.live && clockStep == other.clockStep && origin == other.origin &&
+               size == other.size && boundsOrigin == other.boundsOrigin && alphas == other.alphas &&
+               clips == other.clips && content == other.content && contentVersion == other.contentVersion &&
                background == other.background && snapshot == other.snapshot &&
                transition == other.transition && progress == other.progress && inSnapshot == other.inSnapshot;
     }

@@ -133,26 +133,38 @@ void LayerPainter::touch(PixelRect rect)
         return;
     }
     for (auto it = pending_.begin(); it != pending_.end();) {
-        if (it->region.intersects(rect)) {
-            paintFill(*it);
-            it = pending_.erase(it);
-        } else {
+        if (!it->region.intersects(rect)) {
             ++it;
+            continue;
         }
+        // Only what is about to be painted over: the rest may still be covered, or taken by an image
+        // that paints onto its colour. A region too cut up to subtract from is painted whole.
+        graphics::Region rest = it->region;
+        rest.subtract(rect);
+        if (rest.intersects(rect)) {
+            paintFill(it->color, it->region);
+            it = pending_.erase(it);
+            continue;
+        }
+        graphics::Region part = it->region;
+        part.intersect(rect);
+        paintFill(it->color, part);
+        it->region = std::move(rest);
+        it = it->region.isEmpty() ? pending_.erase(it) : it + 1;
     }
 }
 
-void LayerPainter::paintFill(const PendingFill& fill)
+void LayerPainter::paintFill(graphics::Color color, const graphics::Region& region)
 {
     cairo_t* cr = context_->cairo();
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo_reset_clip(cr);
-    for (const auto& rect : fill.region.rects()) {
+    for (const auto& rect : region.rects()) {
         cairo_rectangle(cr, rect.x, rect.y, rect.width, rect.height);
     }
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    cairo_set_source_rgba(cr, fill.color.red, fill.color.green, fill.color.blue, fill.color.alpha);
+    cairo_set_source_rgba(cr, color.red, color.green, color.blue, color.alpha);
     cairo_fill(cr);
     cairo_restore(cr);
 }
@@ -177,7 +189,7 @@ void LayerPainter::consume(PixelRect rect)
         // A region too cut up to subtract from exactly is painted instead, before what covers it.
         if (it->region.intersects(rect) &&
             it->region.rects().size() + 4 > graphics::Region::maximumFragments) {
-            paintFill(*it);
+            paintFill(it->color, it->region);
             it = pending_.erase(it);
             continue;
         }
@@ -404,6 +416,10 @@ void LayerPainter::paintImage(const Layer& layer, double alpha)
     }
     const PixelRect sampled = sampleShiftedImage(layer, alpha);
     if (sampled.isEmpty()) {
+        // What the image covers whatever lies beneath needs no fill first; only its rim does.
+        if (alpha >= 1) {
+            consume(layer.opaqueRect.intersection(clip_).intersection(uncutPixels(layer)));
+        }
         touch(layer.contentRect);
         imageView.drawImage(g, alpha);
         return;
@@ -484,8 +500,18 @@ PixelRect LayerPainter::sampleShiftedImage(const Layer& layer, double alpha)
     }
     cairo_surface_flush(frame->surface());
     const int u = firstTap(x0, shiftX);
+    // Rows lie far apart in memory: where only a few columns are drawn, the processor cannot see the
+    // next row coming, and each would wait for memory.
+    constexpr int rowsAhead = 4;
+    const bool fetchAhead = columns * 4 <= 512;
     for (int y = y0; y < y0 + rows; ++y) {
         const int v = firstTap(y, shiftY);
+        if (fetchAhead && y + rowsAhead < y0 + rows) {
+            for (int byte = 0; byte < columns * 4 + 4; byte += 64) {
+                __builtin_prefetch(reinterpret_cast<const char*>(frame->row(y + rowsAhead) + x0) + byte, 1);
+                __builtin_prefetch(reinterpret_cast<const char*>(pixels.row(v + rowsAhead) + u) + byte);
+            }
+        }
         if (under) {
             graphics::shiftedRowOnto(frame->row(y) + x0, pixels.row(v) + u, pixels.row(v + 1) + u, columns,
                                      weightX, weightY, alpha8, *under);
@@ -526,7 +552,8 @@ bool LayerPainter::compositeStore(const Layer& layer, double alpha)
                  {origin.x - whole.x, origin.y - whole.y},
                  s,
                  cutting,
-                 area};
+                 area,
+                 view.clockStep()};
     for (auto& shape : key.clips) {
         shape.origin = {shape.origin.x - whole.x, shape.origin.y - whole.y};
     }

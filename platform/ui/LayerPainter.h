@@ -33,8 +33,9 @@ class LayerTree;
  * 5. An image that maps one pixel to one device pixel, only moved by a fraction of a pixel, is sampled
  *    straight into the frame.
  * 6. An opaque fill of whole pixels (a background, the backdrop) waits until something else paints over
- *    it, and then is painted first. An image that covers those pixels whatever lies beneath, or that
- *    only needs their colour, takes its place: a page over a black gallery is painted once, not twice.
+ *    it, and then the part beneath that paint is painted first. An image that covers those pixels
+ *    whatever lies beneath, or that only needs their colour, takes its place: a page over a black
+ *    gallery is painted once, not twice, also where another paint touched some of the gallery first.
  */
 class LayerPainter {
 public:
@@ -78,13 +79,13 @@ private:
         graphics::Region region;
     };
     void deferFill(graphics::Color color, graphics::PixelRect rect);
-    // Paints the pending fills that `rect` touches: something else is about to paint there.
+    // Paints what of the pending fills lies in `rect`: something else is about to paint there.
     void touch(graphics::PixelRect rect);
     // The colour all of `rect` is to have, when one pending fill holds it.
     std::optional<std::uint32_t> pendingColor(graphics::PixelRect rect) const;
     // `rect` is painted over whatever lies beneath: the fills pending there need not be painted.
     void consume(graphics::PixelRect rect);
-    void paintFill(const PendingFill& fill);
+    void paintFill(graphics::Color color, const graphics::Region& region);
     // Whether the view's own background may wait as a pending fill, and over which pixels.
     std::optional<graphics::PixelRect> deferrableBackground(const Layer& layer, double alpha) const;
 

@@ -26,6 +26,7 @@ struct StoreKey {
     double scale = 0;
     std::vector<ClipShape> clips; // drawn in, relative to the whole pixel of the view's origin
     graphics::Rect area;          // of the view's own space that the store holds
+    std::optional<std::int64_t> clockStep;
     friend bool operator==(const StoreKey&, const StoreKey&) = default;
 };
 

@@ -46,6 +46,9 @@ LayerTree::LayerTree(View& root, double scale, PixelRect frame, LayerRecords& re
     }
     prune();
     damage_.intersect(frame_);
+    clockShown_ = std::any_of(clocked_.begin(), clocked_.end(), [this](const Occluder& content) {
+        return !visible(content.rect.intersection(frame_), content.order).isEmpty();
+    });
 }
 
 LayerRecord& LayerTree::recordFor(View& view)
@@ -250,6 +253,10 @@ bool LayerTree::build(View& view, Layer* parent, Layer& layer, const Context& co
     state.inSnapshot = layer.inSnapshot;
     state.live = view.drawsLiveContent();
     live_ = live_ || state.live;
+    state.clockStep = view.clockStep();
+    if (state.clockStep) {
+        clocked_.push_back({layer.ownRect, layer.order});
+    }
 
     Context inside;
     inside.base = {s * -bounds.minX() + origin.x, s * -bounds.minY() + origin.y};
@@ -299,9 +306,9 @@ bool LayerTree::build(View& view, Layer* parent, Layer& layer, const Context& co
     layer.changed = !record.shown || !record.state.sameAs(state) || record.ownRect != layer.ownRect;
     layer.descendantsChanged = descendantsChanged || record.children != shownChildren;
     const bool contentChanged =
-        !record.shown || state.live || record.state.contentVersion != state.contentVersion ||
-        record.state.size != state.size || record.state.background != state.background ||
-        record.state.boundsOrigin != state.boundsOrigin;
+        !record.shown || state.live || record.state.clockStep != state.clockStep ||
+        record.state.contentVersion != state.contentVersion || record.state.size != state.size ||
+        record.state.background != state.background || record.state.boundsOrigin != state.boundsOrigin;
     if (contentChanged || layer.descendantsChanged) {
         record.freshSnapshot.reset();
     }

@@ -44,8 +44,10 @@ public:
     // Null when the root itself does not show.
     const Layer* root() const { return root_.get(); }
     const graphics::Region& damage() const { return damage_; }
-    // True when a view draws afresh in every frame (a spinner, a live blur).
+    // True when a view draws afresh in every frame (a live blur).
     bool hasLiveContent() const { return live_; }
+    // True when some of a view whose drawing follows the clock (a spinner) shows.
+    bool showsClockContent() const { return clockShown_; }
 
     // What of `rect` no opaque content painted after `order` covers.
     graphics::Region visible(graphics::PixelRect rect, int order) const;
@@ -67,6 +69,8 @@ private:
     std::vector<Occluder> occluders_;
     int order_ = 0;
     bool live_ = false;
+    std::vector<Occluder> clocked_; // where views that follow the clock paint, and when
+    bool clockShown_ = false;
 };
 
 } // namespace ui

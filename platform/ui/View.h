@@ -188,9 +188,13 @@ public:
     // Where `draw` paints, in bounds coordinates, if the view knows; a view that does not know has its
     // drawing redone in every frame that shows it.
     virtual std::optional<graphics::Rect> drawingBounds() const { return std::nullopt; }
-    // True while `draw` shows what changes without a setNeedsDisplay (the clock, other views), so that
-    // every frame draws it afresh.
+    // True while `draw` shows what changes without a setNeedsDisplay (other views), so that every frame
+    // draws it afresh.
     virtual bool drawsLiveContent() const { return false; }
+    // While `draw` follows the main queue's clock and nothing else (a spinner): the step of its drawing
+    // that the clock is at now, the same number for the same drawing. A view that shows such content
+    // asks for a frame at every display refresh and is drawn again when the step moves on.
+    virtual std::optional<std::int64_t> clockStep() const { return std::nullopt; }
     // False when the view's class keeps the default `draw`, which paints nothing (found out once per
     // class; overrides do not call the default).
     bool drawsOwnContent();

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <sched.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -125,24 +126,38 @@ TEST(MainQueue, CurrentIsReplaceable)
     EXPECT_EQ(MainQueue::currentShared(), before);
 }
 
+// Off the calling thread, as batch threads that never take the processor from the thread that woke
+// them (the caller's own scheduling stays as it was); waiting for the pool sees every task finished.
 TEST(WorkerPool, RunsOffTheCallingThreadAndFinishesAcceptedWorkBeforeJoining)
 {
     std::atomic<int> count{0};
     std::atomic<bool> sawCaller{false};
+    std::atomic<bool> sawOtherPolicy{false};
     const auto caller = std::this_thread::get_id();
+    const int callerPolicy = sched_getscheduler(0);
     {
-        dispatch::WorkerPool pool("test", 2);
+        dispatch::WorkerPool pool("test", 4);
         for (int i = 0; i < 50; ++i) {
             pool.async([&] {
                 if (std::this_thread::get_id() == caller) {
                     sawCaller = true;
                 }
+                if (sched_getscheduler(0) != SCHED_BATCH) {
+                    sawOtherPolicy = true;
+                }
                 ++count;
             });
         }
+        pool.waitUntilIdle();
+        EXPECT_EQ(count, 50) << "waited for the pool";
+        for (int i = 0; i < 50; ++i) {
+            pool.async([&] { ++count; });
+        }
     }
-    EXPECT_EQ(count, 50);
+    EXPECT_EQ(count, 100);
     EXPECT_FALSE(sawCaller);
+    EXPECT_FALSE(sawOtherPolicy) << "background work could take the processor from the main thread";
+    EXPECT_EQ(sched_getscheduler(0), callerPolicy);
 }
 
 TEST(WorkerPool, WaitingForAllPoolsEndsWhenTheirLastTaskHasFinished)

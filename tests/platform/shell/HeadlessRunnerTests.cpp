@@ -1,8 +1,6 @@
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/WorkerPool.h"
-#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Console.h"
-#include "platform/foundation/File.h"
 #include "platform/graphics/Image.h"
 #include "platform/kits/Banner.h"
 #include "platform/kits/BannerQueue.h"
@@ -12,10 +10,9 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ClassRegistry.h"
-#include "platform/ui/InterfaceLoader.h"
-#include "platform/ui/PlatformClasses.h"
 #include "platform/ui/View.h"
 #include "platform/ui/ViewController.h"
+#include "tests/platform/shell/ApplicationFolder.h"
 #include "tests/support/TestSupport.h"
 
 #include <chrono>
@@ -104,31 +101,7 @@ constexpr const char* storyboard = R"({
 
 class HeadlessRunnerTests : public testing::Test {
 protected:
-    HeadlessRunnerTests()
-    {
-        auto registry = std::make_shared<ui::ClassRegistry>();
-        ui::registerPlatformClasses(*registry);
-        registry->addController<GreetingScreen>("GreetingScreen")
-            .action("greet", &GreetingScreen::greet)
-            .action("fetch", &GreetingScreen::fetch)
-            .action("greetUnseen", &GreetingScreen::greetUnseen)
-            .action("notify", &GreetingScreen::notify)
-            .action("probeNetwork", &GreetingScreen::probeNetwork);
-        previousLoader_ =
-            ui::InterfaceLoader::setCurrent(std::make_shared<ui::InterfaceLoader>(registry, folder_.path()));
-        previousBundle_ = foundation::Bundle::setMain(std::make_shared<foundation::Bundle>(folder_.path()));
-        write("Info.json", R"({ "UIMainStoryboardFile": "Greeting" })");
-    }
-    ~HeadlessRunnerTests() override
-    {
-        foundation::Bundle::setMain(previousBundle_);
-        ui::InterfaceLoader::setCurrent(previousLoader_);
-    }
-
-    void write(const std::string& name, std::string_view text)
-    {
-        ASSERT_TRUE(foundation::File::writeAtomically(folder_ / name, text));
-    }
+    void write(const std::string& name, std::string_view text) { folder_.write(name, text); }
 
     // The exit status, with standard error in `errors`.
     int run(std::optional<std::string> script, bool offline = false)
@@ -149,10 +122,15 @@ protected:
         return status;
     }
 
-    testsupport::TemporaryDirectory folder_;
+    shelltest::ApplicationFolder folder_{"Greeting", [](ui::ClassRegistry& registry) {
+                                             registry.addController<GreetingScreen>("GreetingScreen")
+                                                 .action("greet", &GreetingScreen::greet)
+                                                 .action("fetch", &GreetingScreen::fetch)
+                                                 .action("greetUnseen", &GreetingScreen::greetUnseen)
+                                                 .action("notify", &GreetingScreen::notify)
+                                                 .action("probeNetwork", &GreetingScreen::probeNetwork);
+                                         }};
     ui::Application application_;
-    std::shared_ptr<ui::InterfaceLoader> previousLoader_;
-    std::shared_ptr<foundation::Bundle> previousBundle_;
     std::string errors;
 };
 

@@ -124,14 +124,10 @@ TEST(ShellOptionsTests, refusesWhatItDoesNotUnderstand)
     char program[] = "wallpapers", unknown[] = "--fast", script[] = "--script", file[] = "run.txt",
          offline[] = "--offline", scale[] = "--scale", zero[] = "0", huge[] = "40", word[] = "big";
     const std::vector<std::vector<char*>> cases = {
-        {program, unknown},
-        {program, script},
-        {program, script, file}, // a script needs the headless front end
-        {program, offline},      // so does the offline start
-        {program, scale},
-        {program, scale, zero},
-        {program, scale, huge},
-        {program, scale, word},
+        {program, unknown}, {program, script},      {program, script, file}, // a script needs the headless
+                                                                             // front end
+        {program, offline},                                                  // so does the offline start
+        {program, scale},   {program, scale, zero}, {program, scale, huge},  {program, scale, word},
     };
     for (auto argv : cases) {
         const int argc = static_cast<int>(argv.size());

@@ -1,14 +1,12 @@
-#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Console.h"
-#include "platform/foundation/File.h"
 #include "platform/shell/FramePacer.h"
 #include "platform/shell/SdlFrontEnd.h"
+#include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ClassRegistry.h"
-#include "platform/ui/InterfaceLoader.h"
-#include "platform/ui/PlatformClasses.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
+#include "tests/platform/shell/ApplicationFolder.h"
 #include "tests/support/TestSupport.h"
 
 #include <SDL.h>
@@ -70,7 +68,9 @@ constexpr const char* storyboard = R"({
                                              "backgroundColor": "black" } },
           { "class": "Button",
             "properties": { "identifier": "paint", "title": "Paint", "frame": [20, 300, 200, 44] },
-            "actions": { "touchUpInside": "paint" } } ] } } ]
+            "actions": { "touchUpInside": "paint" } },
+          { "class": "ActivityIndicator",
+            "properties": { "identifier": "spinner", "frame": [100, 200, 20, 20], "color": "black" } } ] } } ]
 })";
 
 // The window front end on SDL's display-less driver, driven turn by turn on a virtual clock.
@@ -79,25 +79,20 @@ protected:
     WindowFrontEndTests()
     {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
-        auto registry = std::make_shared<ui::ClassRegistry>();
-        ui::registerPlatformClasses(*registry);
-        registry->addController<BoxScreen>("BoxScreen").action("paint", &BoxScreen::paint);
-        previousLoader_ =
-            ui::InterfaceLoader::setCurrent(std::make_shared<ui::InterfaceLoader>(registry, folder_.path()));
-        previousBundle_ = foundation::Bundle::setMain(std::make_shared<foundation::Bundle>(folder_.path()));
-        EXPECT_TRUE(
-            foundation::File::writeAtomically(folder_ / "Info.json", R"({ "UIMainStoryboardFile": "Box" })"));
-        EXPECT_TRUE(foundation::File::writeAtomically(folder_ / "Box.json", storyboard));
-        shell::ShellOptions options;
-        options.windowScale = 1;
-        frontEnd_ = std::make_unique<shell::SdlFrontEnd>(application_, options);
+        folder_.write("Box.json", storyboard);
+        frontEnd_ = newFrontEnd();
     }
     ~WindowFrontEndTests() override
     {
         frontEnd_.reset();
-        foundation::Bundle::setMain(previousBundle_);
-        ui::InterfaceLoader::setCurrent(previousLoader_);
         unsetenv("SDL_VIDEODRIVER");
+    }
+
+    std::unique_ptr<shell::SdlFrontEnd> newFrontEnd()
+    {
+        shell::ShellOptions options;
+        options.windowScale = 1;
+        return std::make_unique<shell::SdlFrontEnd>(application_, options);
     }
 
     std::shared_ptr<ui::View> box() { return frontEnd_->window().viewWithIdentifier("box"); }
@@ -117,11 +112,12 @@ protected:
     }
 
     testsupport::VirtualMainQueue main_;
-    testsupport::TemporaryDirectory folder_;
+    shelltest::ApplicationFolder folder_{
+        "Box", [](ui::ClassRegistry& registry) {
+            registry.addController<BoxScreen>("BoxScreen").action("paint", &BoxScreen::paint);
+        }};
     foundation::Console::Capture console_;
     ui::Application application_;
-    std::shared_ptr<ui::InterfaceLoader> previousLoader_;
-    std::shared_ptr<foundation::Bundle> previousBundle_;
     std::unique_ptr<shell::SdlFrontEnd> frontEnd_;
 };
 
@@ -185,6 +181,64 @@ TEST_F(WindowFrontEndTests, OnlyWhatChangedIsUploadedAndNothingWhenNothingChange
     ASSERT_TRUE(frontEnd_->turn());
     EXPECT_EQ(frontEnd_->framesDrawn(), 2);
     EXPECT_EQ(frontEnd_->lastUpload().bounds(), (graphics::PixelRect{20, 100, 40, 30}));
+}
+
+// A spinner asks for frames of its own while it turns on screen: each display refresh may draw one,
+// which redraws its rectangle alone when it has turned on, and nothing else changes. Once it stops, is
+// taken away or is covered, the frames end.
+TEST_F(WindowFrontEndTests, ASpinnerTurnsByItselfUntilItStopsOrLeavesTheScreen)
+{
+    struct Case {
+        std::string what;
+        std::function<void(ui::ActivityIndicator& spinner)> end;
+        // What the frame that follows the end redraws: where the spinner was, within what else changed.
+        graphics::PixelRect lastUpload;
+    };
+    const graphics::PixelRect spinnerRect{100, 200, 20, 20};
+    const std::vector<Case> cases{
+        {"stopped", [](ui::ActivityIndicator& s) { s.stopAnimating(); }, spinnerRect},
+        {"taken away", [](ui::ActivityIndicator& s) { s.removeFromSuperview(); }, spinnerRect},
+        {"covered by an opaque view",
+         [](ui::ActivityIndicator& s) {
+             auto cover = ui::View::create({90, 190, 40, 40});
+             cover->setBackgroundColor(graphics::Color::rgb(0, 0.5, 0));
+             s.superview()->addSubview(cover);
+         },
+         graphics::PixelRect{90, 190, 40, 40}},
+    };
+    for (const auto& c : cases) {
+        frontEnd_ = newFrontEnd();
+        ASSERT_TRUE(frontEnd_->open()) << SDL_GetError();
+        ASSERT_TRUE(frontEnd_->turn());
+        auto spinner = std::dynamic_pointer_cast<ui::ActivityIndicator>(
+            frontEnd_->window().viewWithIdentifier("spinner"));
+        ASSERT_TRUE(spinner);
+        spinner->startAnimating();
+        ASSERT_TRUE(frontEnd_->turn());
+        const double refresh = frontEnd_->refreshSeconds();
+        // A second of display refreshes: the spinner turns twelve spokes, one frame each.
+        int frames = frontEnd_->framesDrawn();
+        for (int i = 0; i < int(std::lround(1 / refresh)); ++i) {
+            main_.clock().advance(refresh);
+            ASSERT_TRUE(frontEnd_->turn());
+            if (frontEnd_->framesDrawn() > frames) {
+                EXPECT_EQ(frontEnd_->lastUpload().bounds(), spinnerRect) << c.what;
+                frames = frontEnd_->framesDrawn();
+            }
+        }
+        EXPECT_NEAR(frames, 2 + 12, 1) << c.what << ": one frame for each spoke";
+
+        c.end(*spinner);
+        main_.clock().advance(refresh);
+        ASSERT_TRUE(frontEnd_->turn());
+        EXPECT_EQ(frontEnd_->framesDrawn(), frames + 1) << c.what;
+        EXPECT_EQ(frontEnd_->lastUpload().bounds(), c.lastUpload) << c.what;
+        for (int i = 0; i < 30; ++i) {
+            main_.clock().advance(refresh);
+            ASSERT_TRUE(frontEnd_->turn());
+        }
+        EXPECT_EQ(frontEnd_->framesDrawn(), frames + 1) << c.what << ": still drawing";
+    }
 }
 
 } // namespace

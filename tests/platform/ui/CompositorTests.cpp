@@ -319,7 +319,37 @@ TEST(Compositor, FramesMatchAFullRedraw)
                   }},
              };
          }},
-        {"a spinner, drawn afresh every frame",
+        {"pages sliding across a black gallery, the one coming in still fading",
+         [](Window& w) {
+             auto gallery = box({0, 0, 60, 40}, Color::blackColor());
+             gallery->setClipsToBounds(true);
+             std::vector<std::shared_ptr<View>> cells;
+             for (int i = 0; i < 2; ++i) {
+                 auto cell = box({60.0 * i, 0, 60, 40}, Color::blackColor());
+                 cell->setClipsToBounds(true);
+                 auto page = ImageView::create(cell->bounds());
+                 page->setImage(photo(int(60 * scale), int(40 * scale), scale, true));
+                 cell->addSubview(page);
+                 gallery->addSubview(cell);
+                 cells.push_back(cell);
+             }
+             cells[1]->setAlpha(0.3);
+             cells[1]->subviews()[0]->setAlpha(0.5);
+             w.addSubview(gallery);
+             auto scrollTo = [gallery](double x) { gallery->setBounds({{x, 0}, gallery->bounds().size}); };
+             return std::vector<Step>{
+                 {"dragged by whole pixels", 0, [scrollTo] { scrollTo(10 + 1 / scale); }},
+                 {"settling by fractions", 0, [scrollTo] { scrollTo(31.1234); }},
+                 {"the page that leaves fading too", 0,
+                  [scrollTo, cells] {
+                      cells[0]->setAlpha(0.8);
+                      scrollTo(47.777);
+                  }},
+                 {"nearly there", 0, [scrollTo] { scrollTo(59.9); }},
+                 {"at rest", 0, [scrollTo] { scrollTo(60); }},
+             };
+         }},
+        {"a spinner, drawn again as it turns",
          [](Window& w) {
              auto spinner = ActivityIndicator::create(ActivityIndicatorStyle::large);
              spinner->setColor(Color::whiteColor());
@@ -329,6 +359,7 @@ TEST(Compositor, FramesMatchAFullRedraw)
              return std::vector<Step>{
                  {"shown", 0, [] {}},
                  {"later", 0.3, [] {}},
+                 {"less than a spoke later", 0.01, [] {}},
                  {"later still", 0.4, [] {}},
              };
          }},
