@@ -23,6 +23,13 @@ enum class LayerContent {
     direct, // drawn into every frame that shows it: where `draw` paints is not known
 };
 
+// `rect` of a space in points whose (0, 0) lies at `origin` in device pixels, in device pixels.
+inline graphics::Rect toDevice(graphics::Point origin, double scale, graphics::Rect rect)
+{
+    return {origin.x + scale * rect.minX(), origin.y + scale * rect.minY(), scale * rect.width(),
+            scale * rect.height()};
+}
+
 // A clip that a view (or a transition) sets for what lies inside it: a rectangle (rounded by `radius`)
 // in the view's own space, whose (0, 0) lies at `origin` in device pixels.
 struct ClipShape {
@@ -31,11 +38,7 @@ struct ClipShape {
     double radius = 0;
     friend bool operator==(const ClipShape&, const ClipShape&) = default;
 
-    graphics::Rect deviceRect(double scale) const
-    {
-        return {origin.x + scale * rect.minX(), origin.y + scale * rect.minY(), scale * rect.width(),
-                scale * rect.height()};
-    }
+    graphics::Rect deviceRect(double scale) const { return toDevice(origin, scale, rect); }
 };
 
 // Everything about how a view showed in a frame that decides its pixels: when it differs from the
@@ -56,14 +59,8 @@ struct LayerState {
     bool live = false; // drawn afresh every frame, so never the same
     std::optional<std::int64_t> clockStep;
 
-    bool sameAs(const LayerState& other) const
-    {
-        return !live && !other.live && clockStep == other.clockStep && origin == other.origin &&
-               size == other.size && boundsOrigin == other.boundsOrigin && alphas == other.alphas &&
-               clips == other.clips && content == other.content && contentVersion == other.contentVersion &&
-               background == other.background && snapshot == other.snapshot &&
-               transition == other.transition && progress == other.progress && inSnapshot == other.inSnapshot;
-    }
+    friend bool operator==(const LayerState&, const LayerState&) = default;
+    bool sameAs(const LayerState& other) const { return !live && *this == other; }
 };
 
 // One visible view in one frame, with presentation values; children back to front.

@@ -537,8 +537,7 @@ bool LayerPainter::compositeStore(const Layer& layer, double alpha)
     const graphics::Point origin = deviceOrigin(g);
     const graphics::Point whole{std::floor(origin.x), std::floor(origin.y)};
     const graphics::Rect area = layer.storedArea;
-    const PixelRect device = PixelRect::enclosing(
-        {origin.x + s * area.minX(), origin.y + s * area.minY(), s * area.width(), s * area.height()});
+    const PixelRect device = PixelRect::enclosing(toDevice(origin, s, area));
     if (device.isEmpty()) {
         return true;
     }

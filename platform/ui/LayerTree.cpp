@@ -103,10 +103,7 @@ void LayerTree::describeContent(View& view, Layer& layer)
 {
     const double s = scale_;
     const graphics::Point origin = layer.deviceRect.origin;
-    auto toDevice = [&](graphics::Rect r) {
-        return graphics::Rect{origin.x + s * r.minX(), origin.y + s * r.minY(), s * r.width(),
-                              s * r.height()};
-    };
+    auto device = [&](graphics::Rect r) { return toDevice(origin, s, r); };
     const graphics::Rect local{0, 0, layer.frame.width(), layer.frame.height()};
     const bool opaqueBackground = layer.background && layer.background->alpha >= 1 && layer.cornerRadius <= 0;
     LayerContent& content = layer.state.content;
@@ -132,11 +129,11 @@ void LayerTree::describeContent(View& view, Layer& layer)
         if (layer.clips) {
             placed = placed.intersection(local);
         }
-        layer.contentRect = PixelRect::enclosing(toDevice(placed)).intersection(layer.clipRect);
+        layer.contentRect = PixelRect::enclosing(device(placed)).intersection(layer.clipRect);
         const auto& image = imageView->image();
         if (image && image->isOpaque() && image->renderingMode() != graphics::RenderingMode::alwaysTemplate &&
             !(layer.clips && layer.cornerRadius > 0)) {
-            layer.opaqueRect = PixelRect::inside(toDevice(placed));
+            layer.opaqueRect = PixelRect::inside(device(placed));
         }
         return;
     }
@@ -153,7 +150,7 @@ void LayerTree::describeContent(View& view, Layer& layer)
         const auto& shown = layer.clipRect;
         area = area.intersection(
             {(shown.x - origin.x) / s, (shown.y - origin.y) / s, shown.width / s, shown.height / s});
-        const PixelRect stored = PixelRect::enclosing(toDevice(area));
+        const PixelRect stored = PixelRect::enclosing(device(area));
         if (area.isEmpty() || graphics::Bitmap::checkSize(stored.width, stored.height)) {
             content = LayerContent::cached;
             layer.storedArea = area;
@@ -193,7 +190,7 @@ bool LayerTree::build(View& view, Layer* parent, Layer& layer, const Context& co
     layer.parent = parent;
     layer.frame = frame;
     layer.alpha = alpha;
-    layer.deviceRect = {origin.x, origin.y, s * frame.width(), s * frame.height()};
+    layer.deviceRect = toDevice(origin, s, local);
     layer.clips = view.clipsToBounds();
     layer.cornerRadius = ViewPainter::cornerRadius(view, local);
     if (auto background = view.presentationBackgroundColor(); background && !background->isClear()) {
@@ -215,9 +212,7 @@ bool LayerTree::build(View& view, Layer* parent, Layer& layer, const Context& co
     }
     if (layer.hasShadow) {
         const auto shadow = ViewPainter::shadowRect(view, local);
-        layer.shadowRect = PixelRect::enclosing({origin.x + s * shadow.minX(), origin.y + s * shadow.minY(),
-                                                 s * shadow.width(), s * shadow.height()})
-                               .intersection(context.clipRect);
+        layer.shadowRect = PixelRect::enclosing(toDevice(origin, s, shadow)).intersection(context.clipRect);
     }
     if (layer.hasBorder) {
         layer.borderRect = layer.localRect;

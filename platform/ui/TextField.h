@@ -83,11 +83,10 @@ protected:
 
 private:
     bool replace(TextRange range, const std::string& replacement);
-
-    std::optional<std::string> text_;
     // The text or the placeholder, as drawn; none when both are empty.
     std::optional<graphics::TextLayout> shownText() const;
 
+    std::optional<std::string> text_;
     std::optional<std::string> placeholder_;
     graphics::TextStyle style_;
     TextBorderStyle borderStyle_ = TextBorderStyle::none;
