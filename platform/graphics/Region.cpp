@@ -92,19 +92,20 @@ void Region::limitCount()
     }
 }
 
-void Region::subtract(PixelRect rect)
+bool Region::subtract(PixelRect rect)
 {
     if (rect.isEmpty()) {
-        return;
+        return true;
     }
     std::vector<PixelRect> remaining;
     for (const auto& existing : rects_) {
         appendDifference(existing, rect, remaining);
     }
     if (remaining.size() > maximumFragments) {
-        return;
+        return false;
     }
     rects_ = std::move(remaining);
+    return true;
 }
 
 void Region::intersect(PixelRect rect)

@@ -26,7 +26,8 @@ public:
 
     void add(PixelRect rect);
     void add(const Region& other);
-    void subtract(PixelRect rect);
+    // False when the region was left as it was, being cut into too many pieces.
+    bool subtract(PixelRect rect);
     void intersect(PixelRect rect);
 
     bool isEmpty() const { return rects_.empty(); }

@@ -140,8 +140,7 @@ void LayerPainter::touch(PixelRect rect)
         // Only what is about to be painted over: the rest may still be covered, or taken by an image
         // that paints onto its colour. A region too cut up to subtract from is painted whole.
         graphics::Region rest = it->region;
-        rest.subtract(rect);
-        if (rest.intersects(rect)) {
+        if (!rest.subtract(rect)) {
             paintFill(it->color, it->region);
             it = pending_.erase(it);
             continue;
@@ -187,13 +186,11 @@ void LayerPainter::consume(PixelRect rect)
 {
     for (auto it = pending_.begin(); it != pending_.end();) {
         // A region too cut up to subtract from exactly is painted instead, before what covers it.
-        if (it->region.intersects(rect) &&
-            it->region.rects().size() + 4 > graphics::Region::maximumFragments) {
+        if (!it->region.subtract(rect)) {
             paintFill(it->color, it->region);
             it = pending_.erase(it);
             continue;
         }
-        it->region.subtract(rect);
         it = it->region.isEmpty() ? pending_.erase(it) : it + 1;
     }
 }
@@ -498,6 +495,8 @@ PixelRect LayerPainter::sampleShiftedImage(const Layer& layer, double alpha)
     if (!covers && !under) {
         touch(region);
     }
+    // Before the rows are written: a fill that cannot give the region up is painted now, beneath them.
+    consume(region);
     cairo_surface_flush(frame->surface());
     const int u = firstTap(x0, shiftX);
     // Rows lie far apart in memory: where only a few columns are drawn, the processor cannot see the
@@ -520,7 +519,6 @@ PixelRect LayerPainter::sampleShiftedImage(const Layer& layer, double alpha)
                                      weightX, weightY, alpha8, image->isOpaque());
         }
     }
-    consume(region);
     cairo_surface_mark_dirty_rectangle(frame->surface(), region.x, region.y, region.width, region.height);
     return region;
 }

@@ -127,3 +127,23 @@ TEST(Region, SubtractAndIntersectAreExact)
         EXPECT_EQ(region.isEmpty(), region.bounds().isEmpty()) << c.what;
     }
 }
+
+// Holes cut one after another: each subtraction is exact and says so, until one would leave more pieces
+// than a region keeps; that one leaves the region as it was and says it did.
+TEST(Region, ASubtractionThatWouldCutTooFinelyLeavesTheRegionAndSaysSo)
+{
+    Region region(PixelRect{0, 0, 400, 400});
+    bool refused = false;
+    for (int i = 0; i < 400 && !refused; ++i) {
+        const PixelRect hole{(i % 20) * 20 + 5, (i / 20) * 20 + 5, 2, 2};
+        const auto before = region.rects();
+        if (region.subtract(hole)) {
+            ASSERT_FALSE(region.intersects(hole)) << "hole " << i;
+        } else {
+            refused = true;
+            EXPECT_EQ(region.rects(), before) << "hole " << i;
+        }
+        ASSERT_LE(region.rects().size(), Region::maximumFragments);
+    }
+    EXPECT_TRUE(refused);
+}

@@ -349,6 +349,23 @@ TEST(Compositor, FramesMatchAFullRedraw)
                  {"at rest", 0, [scrollTo] { scrollTo(60); }},
              };
          }},
+        // 50 holes leave the fill in about as many pieces as a region holds; the picture's pixels are
+        // written straight into the frame, and the fill it cannot cut further must not come over them.
+        {"opaque tiles cut the window's fill into many pieces, then an opaque picture moved by a fraction "
+         "is written beside them",
+         [](Window& w) {
+             for (int row : {1, 5, 9, 13, 17}) {
+                 for (int i = 0; i < 10; ++i) {
+                     auto tile = ImageView::create({1.0 + 4 * i, double(row), 2, 2});
+                     tile->setImage(photo(2, 2, 1, true));
+                     w.addSubview(tile);
+                 }
+             }
+             auto band = ImageView::create({0.1, 28, 58, 10});
+             band->setImage(photo(int(58 * scale), int(10 * scale), scale, true));
+             w.addSubview(band);
+             return std::vector<Step>{{"shown", 0, [] {}}};
+         }},
         {"a spinner, drawn again as it turns",
          [](Window& w) {
              auto spinner = ActivityIndicator::create(ActivityIndicatorStyle::large);
