@@ -28,10 +28,12 @@ const cairo_user_data_key_t pixelMemoryKey{};
  * The last few mappings let go are kept for the next buffers of their sizes: pages shown one after
  * another and a canvas drawn again take buffers of the same sizes again and again, and a fresh mapping
  * costs a page fault and a cleared page for every 4 kB (a third of the time a screen-sized JPEG takes
- * to decode). Keeping a few bounds what lies idle.
+ * to decode). A few, and no more bytes than four tablet screens, bound what lies idle; a buffer larger
+ * than that (a picture decoded whole) goes back at once.
  */
 constexpr std::size_t mappedPixelBytes = std::size_t(4) << 20;
 constexpr std::size_t spareMappings = 4;
+constexpr std::size_t spareBytes = std::size_t(96) << 20;
 
 struct PixelMemory {
     std::uint8_t* data = nullptr;
@@ -52,24 +54,31 @@ public:
         }
         PixelMemory* memory = *found;
         kept_.erase(std::next(found).base());
+        keptBytes_ -= memory->bytes;
         return memory;
     }
-    // Keeps `memory`; returns the mapping that no longer fits, the oldest, or null.
-    PixelMemory* keep(PixelMemory* memory)
+    // Keeps `memory`; returns the mappings that no longer fit, the oldest first.
+    std::vector<PixelMemory*> keep(PixelMemory* memory)
     {
         std::lock_guard lock(mutex_);
-        kept_.push_back(memory);
-        if (kept_.size() <= spareMappings) {
-            return nullptr;
+        if (memory->bytes > spareBytes) {
+            return {memory};
         }
-        PixelMemory* oldest = kept_.front();
-        kept_.erase(kept_.begin());
-        return oldest;
+        kept_.push_back(memory);
+        keptBytes_ += memory->bytes;
+        std::vector<PixelMemory*> released;
+        while (kept_.size() > spareMappings || keptBytes_ > spareBytes) {
+            released.push_back(kept_.front());
+            keptBytes_ -= kept_.front()->bytes;
+            kept_.erase(kept_.begin());
+        }
+        return released;
     }
 
 private:
     std::mutex mutex_;
     std::vector<PixelMemory*> kept_;
+    std::size_t keptBytes_ = 0;
 };
 
 SpareMappings& spares()
@@ -81,17 +90,17 @@ SpareMappings& spares()
 
 void unmap(PixelMemory* memory)
 {
-    if (memory) {
-        ::munmap(memory->data, memory->bytes);
-        delete memory;
-    }
+    ::munmap(memory->data, memory->bytes);
+    delete memory;
 }
 
 void releasePixels(void* pointer)
 {
     auto* memory = static_cast<PixelMemory*>(pointer);
     if (memory->mapped) {
-        unmap(spares().keep(memory));
+        for (PixelMemory* released : spares().keep(memory)) {
+            unmap(released);
+        }
     } else {
         std::free(memory->data);
         delete memory;

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -21,6 +23,15 @@ bool allPixelsAre(const Bitmap& bitmap, std::uint32_t value)
         }
     }
     return true;
+}
+
+std::int64_t residentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::int64_t size = 0;
+    std::int64_t resident = 0;
+    statm >> size >> resident;
+    return resident * sysconf(_SC_PAGESIZE);
 }
 
 // A new bitmap starts as its fill says, also where its memory was another bitmap's a moment ago (large
@@ -88,3 +99,16 @@ TEST(Bitmap, WrapsPixelsOwnedElsewhere)
 }
 
 } // namespace
+
+// Buffers let go are kept for reuse only up to a bound: one larger than that (a picture decoded whole)
+// goes back to the system at once instead of lying idle.
+TEST(Bitmap, ABufferTooLargeToKeepForReuseGoesBackToTheSystem)
+{
+    constexpr std::int64_t bytes = std::int64_t(8192) * 4096 * 4;
+    const auto before = residentBytes();
+    {
+        auto picture = Bitmap::create(8192, 4096, Bitmap::Fill::opaqueBlack).value();
+        ASSERT_GT(residentBytes() - before, bytes * 3 / 4);
+    }
+    EXPECT_LT(residentBytes() - before, bytes / 4);
+}
