@@ -226,6 +226,17 @@ Bitmap::~Bitmap()
     cairo_surface_destroy(surface_);
 }
 
+bool Bitmap::isEveryPixelOpaque() const
+{
+    for (int y = 0; y < height_; ++y) {
+        const std::uint32_t* pixels = row(y);
+        if (!std::all_of(pixels, pixels + width_, [](std::uint32_t p) { return (p >> 24) == 0xff; })) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::shared_ptr<Bitmap> Bitmap::copy() const
 {
     auto result = create(width_, height_, Fill::uninitialized);

@@ -42,6 +42,8 @@ public:
         return reinterpret_cast<const std::uint32_t*>(data_ + std::size_t(y) * stride_);
     }
     std::uint32_t pixel(int x, int y) const { return row(y)[x]; }
+    // True when no pixel lets anything beneath show through.
+    bool isEveryPixelOpaque() const;
     // Cairo's view of the pixels; valid as long as the bitmap.
     cairo_surface_t* surface() const { return surface_; }
 

@@ -174,17 +174,6 @@ void unpremultiplyRow(const std::uint32_t* in, std::uint32_t* out, int width)
     }
 }
 
-bool everyPixelOpaque(const Bitmap& bitmap)
-{
-    for (int y = 0; y < bitmap.height(); ++y) {
-        const std::uint32_t* row = bitmap.row(y);
-        if (!std::all_of(row, row + bitmap.width(), [](std::uint32_t p) { return (p >> 24) == 0xff; })) {
-            return false;
-        }
-    }
-    return true;
-}
-
 bool writePixels(png_structp png, png_infop info, const Bitmap& bitmap, bool opaque, png_bytep rowBuffer)
 {
     if (setjmp(png_jmpbuf(png))) {
@@ -368,7 +357,7 @@ foundation::Result<std::vector<std::uint8_t>> encodePNG(const Image& image)
         return foundation::Error{"libpng could not start writing"};
     }
     png_set_write_fn(png, &io, writeBytes, flushBytes);
-    const bool opaque = image.isOpaque() || everyPixelOpaque(bitmap);
+    const bool opaque = image.isOpaque() || bitmap.isEveryPixelOpaque();
     const bool written =
         writePixels(png, info, bitmap, opaque, reinterpret_cast<png_bytep>(rowBuffer.data()));
     png_destroy_write_struct(&png, &info);

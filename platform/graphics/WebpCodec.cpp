@@ -146,6 +146,12 @@ foundation::Result<std::shared_ptr<Bitmap>> decodeRegion(std::span<const std::ui
     return bitmap;
 }
 
+// An animation's canvas is transparent wherever its first frame does not reach, whatever its flags say.
+bool isOpaque(const Header& header, const Bitmap& decoded)
+{
+    return !header.features.has_alpha && (!header.features.has_animation || decoded.isEveryPixelOpaque());
+}
+
 } // namespace
 
 bool looksLikeWebP(std::span<const std::uint8_t> bytes)
@@ -165,7 +171,8 @@ foundation::Result<std::shared_ptr<const Image>> decodeWebP(std::span<const std:
     if (!bitmap) {
         return bitmap.error();
     }
-    return Image::withBitmap(std::move(*bitmap), scale > 0 ? scale : 1, !header->features.has_alpha);
+    const bool opaque = isOpaque(*header, **bitmap);
+    return Image::withBitmap(std::move(*bitmap), scale > 0 ? scale : 1, opaque);
 }
 
 foundation::Result<std::shared_ptr<const Image>> decodeWebPForView(std::span<const std::uint8_t> bytes,
@@ -181,8 +188,9 @@ foundation::Result<std::shared_ptr<const Image>> decodeWebPForView(std::span<con
     if (!bitmap) {
         return bitmap.error();
     }
+    const bool opaque = isOpaque(*header, **bitmap);
     return Image::withBitmapOfSize(std::move(*bitmap), Size{double(region.width), double(region.height)},
-                                   !header->features.has_alpha);
+                                   opaque);
 }
 
 } // namespace graphics

@@ -226,4 +226,31 @@ std::vector<std::uint8_t> webpFile(const graphics::Image& image, WebpKind kind)
     return file;
 }
 
+std::vector<std::uint8_t> webpAnimationOnLargerCanvas(const graphics::Image& frame, int canvasWidth,
+                                                      int canvasHeight)
+{
+    const auto still = webpFile(frame, WebpKind::lossless);
+    WebPMux* mux = WebPMuxNew();
+    WebPMuxFrameInfo info{};
+    info.bitstream = {still.data(), still.size()};
+    info.id = WEBP_CHUNK_ANMF;
+    info.duration = 100;
+    info.dispose_method = WEBP_MUX_DISPOSE_NONE;
+    info.blend_method = WEBP_MUX_NO_BLEND;
+    const WebPMuxAnimParams looping{0, 0};
+    WebPData data;
+    WebPDataInit(&data);
+    const bool assembled =
+        WebPMuxPushFrame(mux, &info, 1) == WEBP_MUX_OK && WebPMuxPushFrame(mux, &info, 1) == WEBP_MUX_OK &&
+        WebPMuxSetCanvasSize(mux, canvasWidth, canvasHeight) == WEBP_MUX_OK &&
+        WebPMuxSetAnimationParams(mux, &looping) == WEBP_MUX_OK && WebPMuxAssemble(mux, &data) == WEBP_MUX_OK;
+    WebPMuxDelete(mux);
+    if (!assembled) {
+        throw std::runtime_error("libwebp could not assemble an animation on a larger canvas");
+    }
+    std::vector<std::uint8_t> file(data.bytes, data.bytes + data.size);
+    WebPDataClear(&data);
+    return file;
+}
+
 } // namespace testsupport

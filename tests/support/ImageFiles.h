@@ -25,5 +25,9 @@ enum class WebpKind { lossy, lossless, animated };
 // `animated`: two frames, the image then its colours inverted, so a decoder that shows the wrong
 // frame shows.
 std::vector<std::uint8_t> webpFile(const graphics::Image& image, WebpKind kind);
+// An animation of two frames of `frame`, each at the top left of a larger canvas. Its flags say it has
+// no alpha, as a muxer says of frames without any; the rest of the canvas is transparent all the same.
+std::vector<std::uint8_t> webpAnimationOnLargerCanvas(const graphics::Image& frame, int canvasWidth,
+                                                      int canvasHeight);
 
 } // namespace testsupport

@@ -172,6 +172,28 @@ TEST(JpegCodec, RoundTripIsCloseAndOpaque)
     EXPECT_TRUE(pixelNear(**decoded, 28, 8, Color::rgb(0.2, 0.4, 0.8), 0.05));
 }
 
+// What a page shows of such an animation goes through the compositor, which paints nothing beneath an
+// opaque image: the canvas its first frame leaves bare must not count as opaque.
+TEST(WebpDecoding, AnAnimationsCanvasIsTransparentWhereItsFirstFrameDoesNotReach)
+{
+    const auto frame = makeImage(8, 8, 1, [](int, int) { return red; });
+    const Bytes file = testsupport::webpAnimationOnLargerCanvas(*frame, 16, 16);
+    const std::vector<std::pair<std::string, foundation::Result<ImagePtr>>> decodings{
+        {"whole", Image::decode(file)},
+        {"for a view of the same size", Image::decodeToFill(file, {16, 16})},
+    };
+    for (const auto& [name, decoded] : decodings) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(decoded) << decoded.error().message;
+        EXPECT_FALSE((*decoded)->isOpaque());
+        EXPECT_TRUE(pixelNear(**decoded, 2, 2, red, 1.0 / 255));
+        EXPECT_EQ((*decoded)->bitmap()->pixel(12, 12) >> 24, 0u);
+    }
+    const auto covering = Image::decode(testsupport::webpFile(*frame, testsupport::WebpKind::animated));
+    ASSERT_TRUE(covering) << covering.error().message;
+    EXPECT_TRUE((*covering)->isOpaque());
+}
+
 Bytes validPng()
 {
     return encodePNG(*makeImage(16, 16, 1, [](int x, int y) { return Color::rgb(x / 15.0, y / 15.0, 0.5); }))
