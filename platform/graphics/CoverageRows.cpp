@@ -1,5 +1,7 @@
 #include "platform/graphics/CoverageRows.h"
 
+#include "platform/graphics/PixelArithmetic.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -10,16 +12,6 @@
 namespace graphics {
 
 namespace {
-
-// c × m / 255 on each channel of a premultiplied pixel, rounded exactly.
-inline std::uint32_t scaleByAlpha(std::uint32_t c, std::uint32_t m)
-{
-    std::uint32_t rb = (c & 0x00ff00ffu) * m + 0x00800080u;
-    rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
-    std::uint32_t ag = ((c >> 8) & 0x00ff00ffu) * m + 0x00800080u;
-    ag = (ag + ((ag >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
-    return rb | ag;
-}
 
 // Without branches inside a block, so that the compiler can vectorise it for whichever instruction set
 // the function it is inlined into targets. Blocks without coverage (most of a line of text) are
@@ -37,8 +29,7 @@ inline std::uint32_t scaleByAlpha(std::uint32_t c, std::uint32_t m)
             }
         } else {
             for (int i = from; i < to; ++i) {
-                const std::uint32_t source = scaleByAlpha(colors[i * step], mask[i] >> 24);
-                out[i] = source + scaleByAlpha(out[i], 255 - (source >> 24));
+                out[i] = sourceOver(scaleByAlpha(colors[i * step], mask[i] >> 24), out[i]);
             }
         }
     };

@@ -1,5 +1,7 @@
 #include "platform/graphics/Dissolve.h"
 
+#include "platform/graphics/PixelArithmetic.h"
+
 namespace graphics {
 
 namespace {
@@ -17,21 +19,6 @@ inline std::uint32_t mix(std::uint32_t old, std::uint32_t fresh, std::uint32_t k
     return (rb & lowBytes) | (ag & highBytes);
 }
 
-// c × m / 255 on each channel, rounded exactly.
-inline std::uint32_t scale(std::uint32_t c, std::uint32_t m)
-{
-    std::uint32_t rb = (c & lowBytes) * m + 0x00800080u;
-    rb = ((rb + ((rb >> 8) & lowBytes)) >> 8) & lowBytes;
-    std::uint32_t ag = ((c >> 8) & lowBytes) * m + 0x00800080u;
-    ag = (ag + ((ag >> 8) & lowBytes)) & highBytes;
-    return rb | ag;
-}
-
-inline std::uint32_t over(std::uint32_t source, std::uint32_t destination)
-{
-    return source + scale(destination, 255 - (source >> 24));
-}
-
 // One loop per case, so that each has no branch inside and vectorises.
 template <bool haveOld, bool scaled>
 void overRow(std::uint32_t* __restrict out, const std::uint32_t* __restrict old,
@@ -41,9 +28,9 @@ void overRow(std::uint32_t* __restrict out, const std::uint32_t* __restrict old,
     for (int x = 0; x < width; ++x) {
         std::uint32_t source = mix(haveOld ? old[x] : 0, fresh[x], keep, weight);
         if constexpr (scaled) {
-            source = scale(source, alpha);
+            source = scaleByAlpha(source, alpha);
         }
-        out[x] = over(source, out[x]);
+        out[x] = sourceOver(source, out[x]);
     }
 }
 

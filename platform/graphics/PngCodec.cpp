@@ -1,6 +1,7 @@
 #include "platform/graphics/PngCodec.h"
 
 #include "platform/graphics/AreaReducer.h"
+#include "platform/graphics/PixelArithmetic.h"
 
 #include <algorithm>
 #include <bit>
@@ -120,11 +121,7 @@ inline std::uint32_t premultiply(std::uint32_t p)
     if (a == 0) {
         return 0;
     }
-    std::uint32_t rb = (p & 0x00ff00ffu) * a + 0x00800080u;
-    rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
-    std::uint32_t g = (p & 0x0000ff00u) * a + 0x00008000u;
-    g = ((g + ((g >> 8) & 0x0000ff00u)) >> 8) & 0x0000ff00u;
-    return (a << 24) | rb | g;
+    return (a << 24) | (scaleByAlpha(p, a) & 0x00ffffffu);
 }
 
 // Premultiplies in place; false when some pixel is not opaque.
