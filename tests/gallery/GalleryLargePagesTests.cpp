@@ -4,9 +4,7 @@
 #include "platform/ui/ViewRenderer.h"
 #include "tests/gallery/GalleryFixture.h"
 #include "tests/support/ImageFiles.h"
-
-#include <fstream>
-#include <iterator>
+#include "tests/support/TestSupport.h"
 
 using namespace gallerytest;
 
@@ -20,12 +18,6 @@ graphics::ImagePtr screenOf(ui::Window& window)
     auto frame = graphics::imageFromCurrentContext();
     graphics::endImageContext();
     return frame;
-}
-
-std::vector<std::uint8_t> fileBytes(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 } // namespace
@@ -82,6 +74,7 @@ TEST_F(GalleryTest, PagesOfAnySizeAndFormatFillTheScreenAndSaveAsPublished)
         const auto saved = services::FolderPhotoAlbum(photos).imageFiles();
         ASSERT_EQ(saved.size(), i + 1);
         EXPECT_EQ(saved.front().extension(), cases[i].extension);
-        EXPECT_TRUE(fileBytes(saved.front()) == published[i]) << "the published file, byte for byte";
+        EXPECT_TRUE(testsupport::fileBytes(saved.front()) == published[i])
+            << "the published file, byte for byte";
     }
 }

@@ -7,9 +7,7 @@
 #include "tests/generators/GeneratorFixture.h"
 #include "tests/platform/graphics/PixelProbe.h"
 #include "tests/support/ImageFiles.h"
-
-#include <chrono>
-#include <fstream>
+#include "tests/support/TestSupport.h"
 
 namespace generatorstest {
 namespace {
@@ -30,11 +28,7 @@ protected:
     void writePicture(const std::string& name, const graphics::Image& image, int secondsAgo)
     {
         const auto path = folder / "album" / name;
-        const auto bytes = *graphics::encodePNG(image);
-        std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() -
-                                                   std::chrono::seconds(secondsAgo));
+        testsupport::writeFileBytes(path, *graphics::encodePNG(image), secondsAgo);
     }
 
     std::shared_ptr<LogoGeneratorViewController> openWithoutHint()
@@ -182,8 +176,7 @@ TEST_F(LogoGeneratorTest, APhotoLargerThanAWholeDecodeTakesIsImportedWholeAndDra
 {
     // Opaque, so its logo is the whole square in the gradient.
     const auto bytes = testsupport::largeGreyFile(graphics::ImageFormat::jpeg, 9000, 9000);
-    std::ofstream(folder / "album" / "Wallpaper-20240101-120000.jpg", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    testsupport::writeFileBytes(folder / "album" / "Wallpaper-20240101-120000.jpg", bytes);
     auto screen = openWithoutHint();
     ASSERT_TRUE(screen);
     pickWithCrop(*screen, 0);

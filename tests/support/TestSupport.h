@@ -2,10 +2,12 @@
 
 #include "platform/dispatch/MainQueue.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace testsupport {
 
@@ -61,5 +63,11 @@ private:
 
 // The resources folder laid out by the build (tests get it through WP_RESOURCES_DIR).
 std::filesystem::path resourcesDirectory();
+
+// A whole file's bytes; none when it cannot be read.
+std::vector<std::uint8_t> fileBytes(const std::filesystem::path& path);
+// Writes `bytes` as the whole file; its modification time is `secondsAgo` in the past.
+void writeFileBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes,
+                    int secondsAgo = 0);
 
 } // namespace testsupport

@@ -6,6 +6,7 @@
 #include "platform/ui/ViewRenderer.h"
 #include "tests/platform/services/ScreenFixture.h"
 #include "tests/support/ImageFiles.h"
+#include "tests/support/TestSupport.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
@@ -37,16 +38,7 @@ void writePicture(const std::filesystem::path& path, const graphics::Image& imag
     const auto bytes = path.extension() == ".webp"
                            ? testsupport::webpFile(image, testsupport::WebpKind::lossless)
                            : *graphics::encodePNG(image);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() -
-                                               std::chrono::seconds(secondsAgo));
-}
-
-void writeBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
-{
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    testsupport::writeFileBytes(path, bytes, secondsAgo);
 }
 
 class RecordingDelegate : public services::ImagePickerControllerDelegate {
@@ -198,7 +190,8 @@ TEST_F(ImagePickerTest, PhotosOfAnySizeShowAsThumbnailsAndArePickedWholeAtTheScr
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // The grey ramp runs from black on the left to white on the right.
-        writeBytes(dir / "album" / c.file, testsupport::largeGreyFile(c.format, c.side, c.side));
+        testsupport::writeFileBytes(dir / "album" / c.file,
+                                    testsupport::largeGreyFile(c.format, c.side, c.side));
         delegate->answers.clear();
         auto picker = presentPicker(false);
         ASSERT_EQ(picker->files()[0].filename(), c.file);

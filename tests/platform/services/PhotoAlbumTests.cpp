@@ -7,7 +7,6 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <set>
 
 namespace {
@@ -56,12 +55,6 @@ protected:
     testsupport::TemporaryDirectory dir;
 };
 
-std::vector<std::uint8_t> fileBytes(const std::filesystem::path& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
 // A decoded published file carries it: that file is what the album must write.
 graphics::ImagePtr published(std::vector<std::uint8_t> file)
 {
@@ -102,7 +95,7 @@ TEST_F(PhotoAlbumTest, WritesPublishedFilesAsTheyAreAndEncodesTheRestLosslessly)
         const auto files = album.imageFiles();
         ASSERT_EQ(files.size(), 1u);
         EXPECT_EQ(files[0].extension(), c.extension);
-        const auto bytes = fileBytes(files[0]);
+        const auto bytes = testsupport::fileBytes(files[0]);
         if (!c.exactBytes.empty()) {
             EXPECT_TRUE(bytes == c.exactBytes) << "the published file, byte for byte";
             continue;

@@ -10,8 +10,10 @@
 #include "tests/support/TestSupport.h"
 
 #include <SDL.h>
-#include <cstdlib>
+#include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,14 +80,8 @@ class WindowFrontEndTests : public testing::Test {
 protected:
     WindowFrontEndTests()
     {
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
         folder_.write("Box.json", storyboard);
         frontEnd_ = newFrontEnd();
-    }
-    ~WindowFrontEndTests() override
-    {
-        frontEnd_.reset();
-        unsetenv("SDL_VIDEODRIVER");
     }
 
     std::unique_ptr<shell::SdlFrontEnd> newFrontEnd()
@@ -111,6 +107,7 @@ protected:
         }
     }
 
+    testsupport::EnvironmentOverride videoDriver_{"SDL_VIDEODRIVER", "dummy"};
     testsupport::VirtualMainQueue main_;
     shelltest::ApplicationFolder folder_{
         "Box", [](ui::ClassRegistry& registry) {
