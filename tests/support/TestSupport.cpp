@@ -100,4 +100,15 @@ void writeFileBytes(const std::filesystem::path& path, const std::vector<std::ui
                                                std::chrono::seconds(secondsAgo));
 }
 
+int openUnnamedFiles()
+{
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        count += !error && target.ends_with(" (deleted)");
+    }
+    return count;
+}
+
 } // namespace testsupport

@@ -64,6 +64,9 @@ private:
 // The resources folder laid out by the build (tests get it through WP_RESOURCES_DIR).
 std::filesystem::path resourcesDirectory();
 
+// Files this process holds open that no longer have a name.
+int openUnnamedFiles();
+
 // A whole file's bytes; none when it cannot be read.
 std::vector<std::uint8_t> fileBytes(const std::filesystem::path& path);
 // Writes `bytes` as the whole file; its modification time is `secondsAgo` in the past.

@@ -12,18 +12,6 @@ namespace {
 using foundation::UnnamedFile;
 using Bytes = std::vector<std::uint8_t>;
 
-// Files this process holds open that no longer have a name.
-int openUnnamedFiles()
-{
-    int count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code error;
-        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
-        count += !error && target.ends_with(" (deleted)");
-    }
-    return count;
-}
-
 Bytes pattern(std::size_t size)
 {
     Bytes bytes(size);
@@ -35,7 +23,7 @@ Bytes pattern(std::size_t size)
 
 TEST(UnnamedFile, GivesBackItsBytesFromAnyHolderAndIsClosedWithTheLast)
 {
-    const int before = openUnnamedFiles();
+    const int before = testsupport::openUnnamedFiles();
     for (std::size_t size : {std::size_t(0), std::size_t(1), std::size_t(5) << 20}) {
         SCOPED_TRACE(std::to_string(size) + " bytes");
         const Bytes bytes = pattern(size);
@@ -47,9 +35,10 @@ TEST(UnnamedFile, GivesBackItsBytesFromAnyHolderAndIsClosedWithTheLast)
             auto read = moved.read();
             ASSERT_TRUE(read) << read.error().message;
             EXPECT_EQ(*read, bytes);
-            EXPECT_EQ(openUnnamedFiles(), before + 1) << "the bytes are kept in a file without a name";
+            EXPECT_EQ(testsupport::openUnnamedFiles(), before + 1)
+                << "the bytes are kept in a file without a name";
         }
-        EXPECT_EQ(openUnnamedFiles(), before);
+        EXPECT_EQ(testsupport::openUnnamedFiles(), before);
     }
 }
 
