@@ -1,4 +1,5 @@
 #include "bench/gallery/GalleryScene.h"
+#include "bench/support/AnchorFrame.h"
 #include "bench/support/PhotoLikePicture.h"
 
 #include <algorithm>
@@ -13,6 +14,8 @@ namespace {
 constexpr int screenWidth = 1170;
 constexpr int screenHeight = 2532;
 constexpr int pageCount = 200;
+// A main-thread step leaves the frame most of a display refresh: at most this many anchor frames.
+constexpr double stepBudgetInAnchors = 2.5;
 
 // The kernel's high-water mark of resident memory, which `resetPeak` sets back to the current size.
 std::int64_t peakResidentBytes()
@@ -40,7 +43,8 @@ bool resetPeak()
 // peak memory above what the process held before the gallery opened, in screen-sized images (bound: 20
 // for both sizes, so that pages of any size cost what screen-sized ones do), and the longest
 // main-thread step once the gallery is on screen: a touch, or one turn of the main queue with the
-// downloads arriving (target: under 8 ms). Repeat it in fresh processes: a second run in the same one
+// downloads arriving, also as a multiple of the anchor frame timed in the same run (target: at most
+// 2.5 of them, 8 ms where the anchor takes 3.2). Repeat it in fresh processes: a second run in the same one
 // starts with the pixel buffers the first let go already in its baseline (graphics::Bitmap keeps a few
 // for reuse), so it reads a few screens low.
 void BM_PageThroughTwoHundredPhotos(benchmark::State& state)
@@ -89,6 +93,7 @@ void BM_PageThroughTwoHundredPhotos(benchmark::State& state)
         std::sort(cpuSteps.begin(), cpuSteps.end());
         const double longest = steps.back();
         const double longestCpu = cpuSteps.back();
+        const double anchor = benchsupport::AnchorFrame::medianSeconds();
         state.counters["peak_over_baseline_MB"] = static_cast<double>(peak - baseline) / 1e6;
         state.counters["screen_image_MB"] = screenImage / 1e6;
         state.counters["file_MB"] = static_cast<double>(jpeg.size()) / 1e6;
@@ -98,13 +103,16 @@ void BM_PageThroughTwoHundredPhotos(benchmark::State& state)
         state.counters["longest_step_ms"] = longest * 1e3;
         state.counters["longest_step_cpu_ms"] = longestCpu * 1e3;
         state.counters["p99_step_ms"] = steps[steps.size() * 99 / 100] * 1e3;
+        state.counters["longest_step_vs_anchor"] = longest / anchor;
+        state.counters["longest_step_cpu_vs_anchor"] = longestCpu / anchor;
         state.counters["steps"] = static_cast<double>(steps.size());
         // On a machine busy with other work the wall clock also counts time in which the main thread
         // was not running at all; its own processor time is what the gallery costs it.
+        const double budget = stepBudgetInAnchors * anchor;
         state.SetLabel(std::string(pages <= 20 ? "memory within 20 pages" : "memory OVER 20 pages") +
-                       ", longest step " + (longestCpu < 0.008 ? "under" : "OVER") +
-                       " 8 ms of processor time and " + (longest < 0.008 ? "under" : "OVER") +
-                       " 8 ms on the wall clock");
+                       ", longest step " + (longestCpu <= budget ? "within" : "OVER") +
+                       " 2.5 anchor frames of processor time and " + (longest <= budget ? "within" : "OVER") +
+                       " them on the wall clock");
     }
 }
 BENCHMARK(BM_PageThroughTwoHundredPhotos)

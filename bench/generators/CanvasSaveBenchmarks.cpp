@@ -1,5 +1,5 @@
 #include "bench/generators/SampleGradientLabel.h"
-#include "bench/graphics/MemoryFloor.h"
+#include "bench/support/MemoryFloor.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/graphics/MainScreen.h"
 #include "platform/graphics/PngCodec.h"

@@ -1,4 +1,4 @@
-#include "bench/graphics/MemoryFloor.h"
+#include "bench/support/MemoryFloor.h"
 #include "bench/support/VirtualTimeSandbox.h"
 #include "generators/GradientLabel.h"
 #include "generators/LogoGeneratorViewController.h"

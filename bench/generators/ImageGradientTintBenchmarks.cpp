@@ -1,4 +1,4 @@
-#include "bench/graphics/MemoryFloor.h"
+#include "bench/support/MemoryFloor.h"
 #include "generators/ImageGradientTint.h"
 
 #include <benchmark/benchmark.h>

@@ -1,4 +1,4 @@
-#include "bench/graphics/MemoryFloor.h"
+#include "bench/support/MemoryFloor.h"
 #include "bench/support/PhotoLikePicture.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/ImageContext.h"

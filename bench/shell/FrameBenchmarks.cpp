@@ -1,7 +1,7 @@
-#include "bench/shell/AnchorFrame.h"
 #include "bench/shell/BenchmarkProcess.h"
 #include "bench/shell/LaunchedApplication.h"
 #include "bench/shell/SampleGallery.h"
+#include "bench/support/AnchorFrame.h"
 #include "gallery/MainViewController.h"
 #include "gallery/WallpaperCollectionViewCell.h"
 #include "generators/GradientLabel.h"
@@ -34,7 +34,7 @@ double since(Clock::time_point start)
 class AnchoredTiming {
 public:
     explicit AnchoredTiming(benchmark::State& state)
-        : state_(state), anchor_(shellbench::AnchorFrame::medianSeconds())
+        : state_(state), anchor_(benchsupport::AnchorFrame::medianSeconds())
     {
     }
     ~AnchoredTiming()
@@ -85,7 +85,7 @@ BENCHMARK(launchToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
 // What every other frame is measured against (see AnchorFrame).
 void anchorFrame(benchmark::State& state)
 {
-    shellbench::AnchorFrame anchor;
+    benchsupport::AnchorFrame anchor;
     AnchoredTiming timing(state);
     for (auto _ : state) {
         timing.time([&] { anchor.paint(); });

@@ -1,6 +1,6 @@
 #include "bench/shell/SampleGallery.h"
 
-#include "bench/shell/SampleWallpaper.h"
+#include "bench/support/SampleWallpaper.h"
 #include "platform/services/ReachabilityProbe.h"
 
 #include <optional>
@@ -17,7 +17,7 @@ SampleGallery::SampleGallery(int pages)
     constexpr int pictures = 4;
     std::vector<std::vector<std::uint8_t>> jpegs;
     for (int i = 0; i < pictures; ++i) {
-        jpegs.push_back(sampleWallpaperJpeg(i));
+        jpegs.push_back(benchsupport::sampleWallpaperJpeg(i));
     }
     for (int i = 0; i < pages; ++i) {
         auto file =

@@ -1,7 +1,7 @@
-#include "bench/shell/AnchorFrame.h"
 #include "bench/shell/BenchmarkProcess.h"
 #include "bench/shell/LaunchedApplication.h"
 #include "bench/shell/SampleGallery.h"
+#include "bench/support/AnchorFrame.h"
 #include "platform/shell/SdlFrontEnd.h"
 #include "platform/ui/Window.h"
 
@@ -89,7 +89,7 @@ void pagingInTheWindow(benchmark::State& state)
         }
         state.SetIterationTime(longest);
         state.counters["frames"] = window.framesDrawn() - framesBefore;
-        state.counters["vs_anchor"] = longest / shellbench::AnchorFrame::medianSeconds();
+        state.counters["vs_anchor"] = longest / benchsupport::AnchorFrame::medianSeconds();
     }
 }
 BENCHMARK(pagingInTheWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace shellbench {
+namespace benchsupport {
 
 inline constexpr int sampleWallpaperWidth = 1170;
 inline constexpr int sampleWallpaperHeight = 2532;
@@ -16,4 +16,4 @@ graphics::ImagePtr sampleWallpaper(int variant);
 // The same as a JPEG file, as the backend serves wallpapers.
 std::vector<std::uint8_t> sampleWallpaperJpeg(int variant);
 
-} // namespace shellbench
+} // namespace benchsupport

@@ -1,11 +1,11 @@
-#include "bench/shell/SampleWallpaper.h"
+#include "bench/support/SampleWallpaper.h"
 
 #include "platform/graphics/JpegCodec.h"
 
 #include <cmath>
 #include <stdexcept>
 
-namespace shellbench {
+namespace benchsupport {
 
 graphics::ImagePtr sampleWallpaper(int variant)
 {
@@ -33,4 +33,4 @@ std::vector<std::uint8_t> sampleWallpaperJpeg(int variant)
     return std::move(*bytes);
 }
 
-} // namespace shellbench
+} // namespace benchsupport

@@ -1,13 +1,14 @@
-#include "bench/shell/AnchorFrame.h"
+#include "bench/support/AnchorFrame.h"
 
-#include "bench/shell/SampleWallpaper.h"
+#include "bench/support/MemoryFloor.h"
+#include "bench/support/SampleWallpaper.h"
 
-#include <algorithm>
 #include <cairo.h>
 #include <chrono>
+#include <utility>
 #include <vector>
 
-namespace shellbench {
+namespace benchsupport {
 
 AnchorFrame::AnchorFrame()
     : frame_(graphics::Bitmap::create(sampleWallpaperWidth, sampleWallpaperHeight).value()),
@@ -42,8 +43,7 @@ double AnchorFrame::medianSeconds()
         anchor.paint();
         seconds.push_back(std::chrono::duration<double>(Clock::now() - start).count());
     }
-    std::nth_element(seconds.begin(), seconds.begin() + std::ptrdiff_t(seconds.size() / 2), seconds.end());
-    return seconds[seconds.size() / 2];
+    return median(std::move(seconds));
 }
 
-} // namespace shellbench
+} // namespace benchsupport

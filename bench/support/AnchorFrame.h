@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace shellbench {
+namespace benchsupport {
 
 // The least work a frame of the window could be, timed in the same run as what is compared with it: at
 // 390 x 844 points and scale 3, the frame filled black and one full-screen 1170 x 2532 image painted
@@ -24,4 +24,4 @@ private:
     std::shared_ptr<graphics::Bitmap> image_;
 };
 
-} // namespace shellbench
+} // namespace benchsupport

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -11,8 +10,7 @@
 namespace benchsupport {
 
 // Times one call in seconds.
-template <typename Work>
-double timeOnce(Work&& work)
+template <typename Work> double timeOnce(Work&& work)
 {
     const auto start = std::chrono::steady_clock::now();
     work();
@@ -46,8 +44,7 @@ private:
 };
 
 // Runs `work` under manual timing beside the memcpy floor and reports both and their ratio.
-template <typename Work>
-void runAgainstMemcpy(benchmark::State& state, std::size_t bytes, Work&& work)
+template <typename Work> void runAgainstMemcpy(benchmark::State& state, std::size_t bytes, Work&& work)
 {
     MemcpyFloor floor(bytes);
     std::vector<double> samples;
