@@ -100,6 +100,16 @@ void writeFileBytes(const std::filesystem::path& path, const std::vector<std::ui
                                                std::chrono::seconds(secondsAgo));
 }
 
+void writeScript(const std::filesystem::path& path, const std::string& body)
+{
+    const std::string text = "#!/bin/sh\n" + body + "\n";
+    writeFileBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+    std::filesystem::permissions(
+        path, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                  std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                  std::filesystem::perms::others_exec);
+}
+
 int openUnnamedFiles()
 {
     int count = 0;

@@ -73,4 +73,7 @@ std::vector<std::uint8_t> fileBytes(const std::filesystem::path& path);
 void writeFileBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes,
                     int secondsAgo = 0);
 
+// Writes an executable shell script (its text after "#!/bin/sh") that stands in for a desktop helper.
+void writeScript(const std::filesystem::path& path, const std::string& body);
+
 } // namespace testsupport
