@@ -109,9 +109,16 @@ TEST(ShellOptionsTests, readsTheCommandLine)
     ASSERT_TRUE(window) << window.error().message;
     EXPECT_EQ(window->windowScale, 2.5);
 
+    char help[] = "--help";
+    char* helped[] = {program, help, nullptr};
+    auto asked = shell::ShellOptions::parse(2, helped);
+    ASSERT_TRUE(asked) << asked.error().message;
+    EXPECT_TRUE(asked->help);
+
     char* plain[] = {program, nullptr};
     auto defaults = shell::ShellOptions::parse(1, plain);
     ASSERT_TRUE(defaults);
+    EXPECT_FALSE(defaults->help);
     EXPECT_FALSE(defaults->headless);
     EXPECT_FALSE(defaults->windowScale);
     EXPECT_FALSE(defaults->offline);
@@ -124,10 +131,15 @@ TEST(ShellOptionsTests, refusesWhatItDoesNotUnderstand)
     char program[] = "wallpapers", unknown[] = "--fast", script[] = "--script", file[] = "run.txt",
          offline[] = "--offline", scale[] = "--scale", zero[] = "0", huge[] = "40", word[] = "big";
     const std::vector<std::vector<char*>> cases = {
-        {program, unknown}, {program, script},      {program, script, file}, // a script needs the headless
-                                                                             // front end
-        {program, offline},                                                  // so does the offline start
-        {program, scale},   {program, scale, zero}, {program, scale, huge},  {program, scale, word},
+        {program, unknown},
+        {program, script},
+        {program, script, file}, // a script needs the headless
+                                 // front end
+        {program, offline},      // so does the offline start
+        {program, scale},
+        {program, scale, zero},
+        {program, scale, huge},
+        {program, scale, word},
     };
     for (auto argv : cases) {
         const int argc = static_cast<int>(argv.size());
