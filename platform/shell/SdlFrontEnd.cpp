@@ -15,7 +15,6 @@
 #include <SDL.h>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <iostream>
 #include <memory>
 #include <string_view>
@@ -82,9 +81,6 @@ bool isQuitShortcut(const SDL_Keysym& key)
 {
     return key.sym == SDLK_q && (key.mod & KMOD_CTRL) != 0 && (key.mod & (KMOD_ALT | KMOD_SHIFT)) == 0;
 }
-
-// What a window shows around the letterboxed screen.
-constexpr Uint8 barGrey = 0;
 
 } // namespace
 
@@ -328,13 +324,14 @@ foundation::Status SdlFrontEnd::prepareFrame()
     if (surface == s.surface && s.frame && !s.resized) {
         return foundation::Success{};
     }
-    // A new surface holds nothing yet: the bars are painted once, the screen whole by the compositor.
+    // A new surface holds nothing yet: the bars are painted black once (the gallery's own background),
+    // the screen whole by the compositor.
     if (s.box.content != graphics::PixelRect{0, 0, surface->w, surface->h}) {
         s.box = Letterbox::fit(s.main.window->bounds().size, surface->w, surface->h);
     }
     s.resized = false;
     s.surface = surface;
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, barGrey, barGrey, barGrey));
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     s.compositor->setScale(s.box.scale);
     s.compositor->invalidate();
     s.frameIsSurface = holdsCairoPixels(*surface);
