@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Console.h"
 #include "platform/foundation/File.h"
+#include "platform/foundation/JsonReader.h"
 #include "platform/foundation/Paths.h"
 
 #include <cerrno>
@@ -100,13 +101,15 @@ void UserDefaults::load()
     if (auto contents = File::read(file_); !contents) {
         problem = contents.error().message;
     } else {
-        nlohmann::json parsed = nlohmann::json::parse(*contents, nullptr, false);
-        if (parsed.is_discarded()) {
-            problem = "it is not valid JSON";
-        } else if (!parsed.is_object()) {
+        // The values stored here are flat; a file nested deeper is not one of ours, and writing it back
+        // would recurse as deep as it goes.
+        auto parsed = JsonReader::parse(*contents);
+        if (!parsed) {
+            problem = parsed.error().message;
+        } else if (!parsed->is_object()) {
             problem = "it does not hold a JSON object";
         } else {
-            values_ = std::move(parsed);
+            values_ = std::move(*parsed);
             return;
         }
     }
@@ -247,7 +250,8 @@ void UserDefaults::writerLoop()
         }
         const std::uint64_t target = changeCount_;
         // Invalid UTF-8 in a text value must not make the whole store unwritable.
-        std::string bytes = values_.dump(4, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+        // Compact, so that a file is never written back larger than it was read.
+        std::string bytes = values_.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
         const std::optional<std::string> off = persistenceOff_;
         lock.unlock();
 

@@ -25,6 +25,12 @@ std::vector<fs::path> filesIn(const fs::path& folder)
     return names;
 }
 
+// `depth` arrays, one inside the other, around a 0.
+std::string nestedList(std::size_t depth)
+{
+    return std::string(depth, '[') + "0" + std::string(depth, ']');
+}
+
 json fileContents(const fs::path& file)
 {
     return json::parse(foundation::File::read(file).value());
@@ -119,6 +125,15 @@ TEST(UserDefaultsTests, unreadableFileIsMovedAsideAndReportedOnce)
              ASSERT_TRUE(foundation::File::writeAtomically(f, "{\"a\": \"\xff\"}").ok());
          }},
         {"a folder", [](const fs::path& f) { fs::create_directories(f / "inside"); }},
+        // Valid JSON, but deeper than anything stored here: writing it back would recurse as deep.
+        {"nested 100,000 deep",
+         [](const fs::path& f) {
+             ASSERT_TRUE(foundation::File::writeAtomically(f, "{\"a\": " + nestedList(100000) + "}").ok());
+         }},
+        {"nested 65 deep",
+         [](const fs::path& f) {
+             ASSERT_TRUE(foundation::File::writeAtomically(f, "{\"a\": " + nestedList(64) + "}").ok());
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,6 +201,32 @@ private:
     rlimit previous_{};
     void (*previousHandler_)(int) = nullptr;
 };
+
+// A file as deep as is allowed, and wide, is kept and written back no larger than it came.
+TEST(UserDefaultsTests, deepestReadableFileIsKeptAndNotInflated)
+{
+    testsupport::TemporaryDirectory folder;
+    const auto file = folder / "defaults.json";
+    std::string wide = std::string(62, '[') + "[0";
+    for (int i = 1; i < 2000; ++i) {
+        wide += ",0";
+    }
+    wide += std::string(63, ']');
+    const std::string original = "{\"wide\":" + wide + "}";
+    ASSERT_TRUE(foundation::File::writeAtomically(file, original).ok());
+
+    foundation::Console::Capture console;
+    {
+        UserDefaults defaults(file);
+        ASSERT_TRUE(defaults.objectForKey("wide"));
+        defaults.setInteger(1, "appOpens");
+        ASSERT_TRUE(defaults.flush().ok());
+    }
+    EXPECT_TRUE(console.lines().empty());
+    const std::string added = R"("appOpens":1,)";
+    EXPECT_LE(foundation::File::read(file).value().size(), original.size() + added.size() + 1);
+    EXPECT_EQ(fileContents(file), json({{"appOpens", 1}, {"wide", json::parse(wide)}}));
+}
 
 TEST(UserDefaultsTests, failedWriteLeavesThePreviousFileAndIsRetried)
 {
