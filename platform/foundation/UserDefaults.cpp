@@ -47,6 +47,32 @@ Result<std::filesystem::path> moveAside(const std::filesystem::path& file)
     return Result<std::filesystem::path>::failure("no free name to move it to", EEXIST);
 }
 
+// 0 when not a number; fractions are cut off, Booleans count as 0 and 1.
+std::int64_t integerOf(const nlohmann::json& value)
+{
+    if (value.is_number_integer() && !value.is_number_unsigned()) {
+        return value.get<std::int64_t>();
+    }
+    if (value.is_number_unsigned()) {
+        auto number = value.get<std::uint64_t>();
+        constexpr auto largest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+        return number > largest ? std::numeric_limits<std::int64_t>::max()
+                                : static_cast<std::int64_t>(number);
+    }
+    if (value.is_number_float()) {
+        double number = value.get<double>();
+        // Outside this range the conversion would be undefined.
+        if (!std::isfinite(number) || number >= 9.2233720368547758e18 || number < -9.2233720368547758e18) {
+            return 0;
+        }
+        return static_cast<std::int64_t>(number);
+    }
+    if (value.is_boolean()) {
+        return value.get<bool>() ? 1 : 0;
+    }
+    return 0;
+}
+
 } // namespace
 
 UserDefaults::UserDefaults(std::filesystem::path file) : file_(std::move(file))
@@ -139,30 +165,7 @@ std::optional<nlohmann::json> UserDefaults::objectForKey(std::string_view key) c
 std::int64_t UserDefaults::integerForKey(std::string_view key) const
 {
     auto value = objectForKey(key);
-    if (!value) {
-        return 0;
-    }
-    if (value->is_number_integer() && !value->is_number_unsigned()) {
-        return value->get<std::int64_t>();
-    }
-    if (value->is_number_unsigned()) {
-        auto number = value->get<std::uint64_t>();
-        constexpr auto largest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-        return number > largest ? std::numeric_limits<std::int64_t>::max()
-                                : static_cast<std::int64_t>(number);
-    }
-    if (value->is_number_float()) {
-        double number = value->get<double>();
-        // Outside this range the conversion would be undefined.
-        if (!std::isfinite(number) || number >= 9.2233720368547758e18 || number < -9.2233720368547758e18) {
-            return 0;
-        }
-        return static_cast<std::int64_t>(number);
-    }
-    if (value->is_boolean()) {
-        return value->get<bool>() ? 1 : 0;
-    }
-    return 0;
+    return value ? integerOf(*value) : 0;
 }
 
 bool UserDefaults::boolForKey(std::string_view key) const
@@ -192,6 +195,23 @@ std::optional<std::string> UserDefaults::stringForKey(std::string_view key) cons
 void UserDefaults::setInteger(std::int64_t value, std::string_view key)
 {
     change(key, value);
+}
+
+std::int64_t UserDefaults::incrementInteger(std::string_view key)
+{
+    std::int64_t next = 1;
+    {
+        std::lock_guard lock(mutex_);
+        auto& value = values_[std::string(key)];
+        if (!value.is_null()) {
+            const std::int64_t count = integerOf(value);
+            next = count == std::numeric_limits<std::int64_t>::max() ? count : count + 1;
+        }
+        value = next;
+        ++changeCount_;
+    }
+    changed_.notify_one();
+    return next;
 }
 
 void UserDefaults::setBool(bool value, std::string_view key)

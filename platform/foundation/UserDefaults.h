@@ -55,6 +55,9 @@ public:
     std::optional<std::string> stringForKey(std::string_view key) const;
 
     void setInteger(std::int64_t value, std::string_view key);
+    // A counter: 1 when the key is absent, else integerForKey + 1, staying at the largest integer once
+    // there. Returns the new count.
+    std::int64_t incrementInteger(std::string_view key);
     void setBool(bool value, std::string_view key);
     void setObject(std::string value, std::string_view key);
     void removeObjectForKey(std::string_view key);

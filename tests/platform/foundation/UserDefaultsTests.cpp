@@ -6,6 +6,8 @@
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <limits>
+#include <optional>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -104,6 +106,40 @@ TEST(UserDefaultsTests, typedReadsOfStoredValues)
         EXPECT_EQ(defaults.integerForKey("key"), c.integer);
         EXPECT_EQ(defaults.boolForKey("key"), c.boolean);
         EXPECT_EQ(defaults.objectForKey("key").has_value(), c.present);
+    }
+}
+
+TEST(UserDefaultsTests, countersStartAtOneAndStopAtTheLargestInteger)
+{
+    constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+    const struct {
+        const char* name;
+        std::optional<json> stored;
+        std::int64_t after;
+    } cases[] = {
+        {"absent", std::nullopt, 1},
+        {"null counts as absent", json(nullptr), 1},
+        {"a count", 41, 42},
+        {"negative", -5, -4},
+        {"text reads as 0", "many", 1},
+        {"a fraction is cut", 2.7, 3},
+        {"true reads as 1", true, 2},
+        {"one below the largest", largest - 1, largest},
+        {"the largest stays", largest, largest},
+        {"beyond the largest", std::numeric_limits<std::uint64_t>::max(), largest},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TemporaryDirectory folder;
+        const auto file = folder / "defaults.json";
+        if (c.stored) {
+            ASSERT_TRUE(foundation::File::writeAtomically(file, json{{"appOpens", *c.stored}}.dump()).ok());
+        }
+        UserDefaults defaults(file);
+        EXPECT_EQ(defaults.incrementInteger("appOpens"), c.after);
+        EXPECT_EQ(defaults.integerForKey("appOpens"), c.after);
+        ASSERT_TRUE(defaults.flush().ok());
+        EXPECT_EQ(fileContents(file)["appOpens"], c.after);
     }
 }
 
