@@ -3,6 +3,7 @@
 #include "platform/foundation/Console.h"
 #include "platform/foundation/File.h"
 #include "platform/foundation/JsonReader.h"
+#include "platform/foundation/PartialFile.h"
 #include "platform/foundation/Paths.h"
 
 #include <cerrno>
@@ -119,6 +120,7 @@ std::filesystem::path UserDefaults::standardFile()
 
 void UserDefaults::load()
 {
+    PartialFile::removeStale(file_.has_parent_path() ? file_.parent_path() : ".");
     std::error_code error;
     if (!std::filesystem::exists(std::filesystem::symlink_status(file_, error))) {
         return;

@@ -18,11 +18,12 @@ namespace foundation {
 /*
  * User defaults: a small typed key-value store kept in one JSON object file.
  *
- * 1. Opening reads the file once. A missing file is an empty store. A file that cannot be read, is
- *    not a JSON object or goes past JsonReader's bounds (nested more than 64 deep, say) is renamed
- *    aside (".corrupt", ".corrupt-2", ...) with one console warning and the store starts empty; the
- *    bad file is never written over. If it cannot even be moved, this store keeps its values in
- *    memory only.
+ * 1. Opening removes the temporaries of killed writers in the file's folder (PartialFile), then
+ *    reads the file once. A missing file is an empty store. A file that cannot be read, is not a JSON
+ *    object or goes past JsonReader's bounds (nested more than 64 deep, say) is renamed aside
+ *    (".corrupt", ".corrupt-2", ...) with one console warning and the store starts empty; the bad
+ *    file is never written over. If it cannot even be moved, this store keeps its values in memory
+ *    only.
  * 2. Setters change the values in memory at once and wake a writer thread, so the caller never waits
  *    for the disk. The writer always takes the latest values: a burst of changes costs one write.
  * 3. Every write replaces the file atomically and durably (File::writeAtomically), as compact JSON. A
