@@ -1,9 +1,8 @@
+#include "bench/support/MemoryFloor.h"
+#include "bench/support/PeakMemory.h"
 #include "platform/backend/WireFormat.h"
 
 #include <benchmark/benchmark.h>
-#include <chrono>
-#include <cstring>
-#include <fstream>
 #include <malloc.h>
 #include <string>
 #include <vector>
@@ -15,29 +14,6 @@ namespace {
 // The largest answer the HTTP service accepts.
 constexpr std::size_t bodyCap = std::size_t{64} << 20;
 constexpr double mebibyte = 1024.0 * 1024.0;
-
-// Kibibytes of a "VmRSS:" or "VmHWM:" line of /proc/self/status.
-double statusKiB(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::size_t length = std::strlen(field);
-    while (std::getline(status, line)) {
-        if (line.compare(0, length, field) == 0) {
-            return std::stod(line.substr(length));
-        }
-    }
-    return 0;
-}
-
-// Starts a new high-water mark at the present resident size (Linux 4.0 and later).
-bool resetPeak()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.flush();
-    return static_cast<bool>(clear);
-}
 
 // `head`, then `item(i)` for i = 0, 1, ... joined by commas, then `tail`: the whole at most `bodyCap`.
 template <typename Item> std::string fill(const std::string& head, Item item, const std::string& tail)
@@ -79,42 +55,40 @@ std::string hostileAnswer(int shape)
 
 // Peak memory of reading one answer of the largest size, in the shapes that cost most per byte: nesting,
 // a flat array of small values, an object of many keys, many small records; and of the largest answer
-// that is read whole. `peak_per_body` is the
-// memory the read adds at its peak over the answer's own size; `vs_memcpy` times the read against
-// copying the answer once.
+// that is read whole. `peak_per_body` is the memory the read adds at its peak, in bytes per byte of the
+// answer; `x_memcpy` times the read against copying the answer once.
 void BM_HostileAnswerPeakMemory(benchmark::State& state)
 {
     const std::string body = hostileAnswer(static_cast<int>(state.range(0)));
-    std::vector<char> copy(body.size());
-    const auto copyStart = std::chrono::steady_clock::now();
-    std::memcpy(copy.data(), body.data(), body.size());
-    benchmark::DoNotOptimize(copy.data());
-    const std::chrono::duration<double> copyTime = std::chrono::steady_clock::now() - copyStart;
-    copy = {};
+    double copySeconds = 0;
+    {
+        benchsupport::MemcpyFloor floor(body.size());
+        floor.measure();
+        copySeconds = floor.seconds();
+    }
     // Earlier runs leave freed memory resident in malloc's heap, where this run would reuse it unseen.
     ::malloc_trim(0);
 
-    const double before = statusKiB("VmRSS:");
-    if (!resetPeak()) {
+    const auto before = benchsupport::residentBytes();
+    if (!benchsupport::resetPeak()) {
         state.SkipWithError("cannot reset the peak resident size");
         return;
     }
-    std::chrono::duration<double> readTime{};
+    std::vector<double> samples;
     bool refused = false;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        auto records = wire::parseQueryResponse("Data", body, 2000);
-        refused = !records;
-        benchmark::DoNotOptimize(records);
-        readTime += std::chrono::steady_clock::now() - start;
+        samples.push_back(benchsupport::timeOnce([&] {
+            auto records = wire::parseQueryResponse("Data", body, 2000);
+            refused = !records;
+            benchmark::DoNotOptimize(records);
+        }));
     }
-    const double peak = statusKiB("VmHWM:");
-    state.counters["peak_MiB"] = peak / 1024.0;
-    state.counters["peak_per_body"] = (peak - before) * 1024.0 / static_cast<double>(body.size());
+    const auto peak = benchsupport::peakResidentBytes();
+    state.counters["peak_MiB"] = static_cast<double>(peak) / mebibyte;
+    state.counters["peak_per_body"] = static_cast<double>(peak - before) / static_cast<double>(body.size());
     state.counters["body_MiB"] = static_cast<double>(body.size()) / mebibyte;
     state.counters["refused"] = refused ? 1 : 0;
-    state.counters["vs_memcpy"] =
-        readTime.count() / static_cast<double>(state.iterations()) / copyTime.count();
+    state.counters["x_memcpy"] = benchsupport::median(samples) / copySeconds;
 }
 BENCHMARK(BM_HostileAnswerPeakMemory)
     ->ArgName("shape")
