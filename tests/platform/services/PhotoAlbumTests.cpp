@@ -9,6 +9,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
+#include <unistd.h>
 
 namespace {
 
@@ -207,7 +208,7 @@ TEST_F(PhotoAlbumTest, ListsOnlyImagesNewestFirst)
     touch("newer.webp", 5);
     touch("middle.jpeg", 20);
     touch("notes.txt", 0);
-    touch(".writing-abc123", 0);
+    touch(".wallpapers-partial-" + std::to_string(::getpid()) + "-new-abc123", 0); // a save under way
     FolderPhotoAlbum album(dir / "album");
     const auto files = album.imageFiles();
     std::vector<std::string> names;
