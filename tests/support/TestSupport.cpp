@@ -3,11 +3,15 @@
 #include "platform/dispatch/WorkerPool.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -80,6 +84,24 @@ std::filesystem::path resourcesDirectory()
         throw std::runtime_error("WP_RESOURCES_DIR is not set; run the tests through ctest");
     }
     return dir;
+}
+
+int runKilledWhileWriting(const std::function<void()>& write, std::size_t bytes)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        write();
+        ::_exit(0);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFSIGNALED(status) ||
+        WTERMSIG(status) != SIGXFSZ) {
+        return -1;
+    }
+    return child;
 }
 
 std::vector<std::uint8_t> fileBytes(const std::filesystem::path& path)
