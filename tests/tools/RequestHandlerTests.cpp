@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -111,6 +112,18 @@ TEST_F(RequestHandlerTest, RefusesBadRequestsWithTheErrorJson)
          108},
         {"file without a name", "POST", "/1/classes/Feedback", R"({"f": {"type": "file"}})", 400, 108},
         {"integer beyond 64 bits", "POST", "/1/classes/Feedback", R"({"n": 18446744073709551615})", 400, 108},
+        {"integer just past 64 bits", "POST", "/1/classes/Feedback", R"({"n": 9223372036854775808})", 400,
+         108},
+        {"integer beyond any 64-bit type", "POST", "/1/classes/Feedback",
+         R"({"n": 123456789012345678901234567890})", 400, 108},
+        {"negative integer beyond 64 bits", "POST", "/1/classes/Feedback", R"({"n": -9223372036854775809})",
+         400, 108},
+        {"integer beyond 64 bits in a list", "POST", "/1/classes/Feedback",
+         R"({"l": [1, {"m": 18446744073709551615}]})", 400, 108},
+        {"number beyond a double", "POST", "/1/classes/Feedback", R"({"n": 1e999})", 400, 107},
+        {"negative number beyond a double", "POST", "/1/classes/Feedback", R"({"n": [-1.5e400]})", 400, 107},
+        {"number beyond a double in an installation", "POST", "/1/installations",
+         R"({"installationId": "x", "deviceType": 1e999})", 400, 107},
         {"unknown route", "GET", "/1/nothing", "", 404, 104},
         {"outside the base path", "GET", "/2/classes/Data", "", 404, 104},
         {"trailing slash", "GET", "/1/classes/Data/", "", 404, 104},
@@ -123,6 +136,12 @@ TEST_F(RequestHandlerTest, RefusesBadRequestsWithTheErrorJson)
         {"negative limit", "GET", "/1/classes/Data?limit=-1", "", 400, 102},
         {"limit over the maximum", "GET", "/1/classes/Data?limit=2001", "", 400, 102},
         {"empty limit", "GET", "/1/classes/Data?limit=", "", 400, 102},
+        {"limit without a value", "GET", "/1/classes/Data?limit", "", 400, 102},
+        {"limit with a condition", "GET", "/1/classes/Data?limit=1%20OR%201=1", "", 400, 102},
+        {"limit with a second assignment", "GET", "/1/classes/Data?limit=1;x=2", "", 400, 102},
+        {"limit with a second equals sign", "GET", "/1/classes/Data?limit=1=1", "", 400, 102},
+        {"limit with a plus sign", "GET", "/1/classes/Data?limit=%2B5", "", 400, 102},
+        {"order with a second assignment", "GET", "/1/classes/Data?order=name=x", "", 400, 102},
         {"limit given twice", "GET", "/1/classes/Data?limit=1&limit=2", "", 400, 102},
         {"empty order key", "GET", "/1/classes/Data?order=order,,name", "", 400, 102},
         {"order of a bare minus", "GET", "/1/classes/Data?order=-", "", 400, 102},
@@ -224,6 +243,7 @@ TEST_F(RequestHandlerTest, QueriesHonourOrderAndLimit)
     EXPECT_EQ(names("/1/classes/Thing?order=-order"), (Names{"A", "E", "C", "F", "B", "D"}));
     EXPECT_EQ(names("/1/classes/Thing?order=-order&limit=3"), (Names{"A", "E", "C"}));
     EXPECT_EQ(names("/1/classes/Thing?order=order,tag"), (Names{"B", "F", "C", "E", "A", "D"}));
+    EXPECT_EQ(names("/1/classes/Thing?order=order%2Ctag&limit=2"), (Names{"B", "F"}));
     EXPECT_EQ(names("/1/classes/Thing?order=-order,-tag&limit=4"), (Names{"A", "E", "C", "F"}));
     EXPECT_EQ(names("/1/classes/Thing?order=-tag"), (Names{"E", "D", "A", "C", "B", "F"}));
     EXPECT_EQ(names("/1/classes/Thing?limit=0"), Names{});
@@ -245,6 +265,9 @@ TEST_F(RequestHandlerTest, KeepsEveryKindOfValue)
         {"text", "wallpaper \u00e9"},
         {"integer", 3},
         {"large", 9007199254740993LL},
+        {"largest", std::numeric_limits<std::int64_t>::max()},
+        {"smallest", std::numeric_limits<std::int64_t>::min()},
+        {"huge", 1.5e308},
         {"negative", -5},
         {"number", 3.0},
         {"fraction", 2.5},

@@ -1,7 +1,10 @@
 #include "tools/dev-backend/RequestHandler.h"
 
+#include "tools/dev-backend/Excerpt.h"
 #include "tools/dev-backend/FieldName.h"
 #include "tools/dev-backend/QueryOrder.h"
+#include "tools/dev-backend/QueryParameters.h"
+#include "tools/dev-backend/RequestBody.h"
 
 #include <algorithm>
 #include <charconv>
@@ -13,13 +16,6 @@ namespace devbackend {
 using nlohmann::json;
 
 namespace {
-
-// Inputs quoted in error texts are cut short: an answer never grows with what the client sent.
-std::string excerpt(std::string_view text)
-{
-    constexpr std::size_t limit = 64;
-    return text.size() <= limit ? std::string(text) : std::string(text.substr(0, limit)) + "...";
-}
 
 ApiError invalidField(std::string message)
 {
@@ -85,49 +81,6 @@ const char* allowedMethods(Resource resource)
     return "";
 }
 
-bool withinDepth(const json& value, int levelsLeft)
-{
-    if (!value.is_structured()) {
-        return true;
-    }
-    if (levelsLeft == 0) {
-        return false;
-    }
-    return std::all_of(value.begin(), value.end(),
-                       [&](const json& child) { return withinDepth(child, levelsLeft - 1); });
-}
-
-struct Body {
-    json value;
-    std::optional<ApiError> error;
-};
-
-// The request body as one JSON object, or why it is not one.
-Body parseObject(const std::string& text)
-{
-    if (text.empty()) {
-        return {{}, ApiError{400, ErrorCode::invalidJson, "malformed JSON: the request body is empty"}};
-    }
-    json value;
-    try {
-        value = json::parse(text);
-    } catch (const json::parse_error& error) {
-        return {{},
-                ApiError{400, ErrorCode::invalidJson,
-                         "malformed JSON at byte " + std::to_string(error.byte) + " of the request body"}};
-    }
-    if (!withinDepth(value, RequestHandler::maxDepth)) {
-        return {{},
-                ApiError{400, ErrorCode::invalidJson,
-                         "the request body nests deeper than " + std::to_string(RequestHandler::maxDepth) +
-                             " levels"}};
-    }
-    if (!value.is_object()) {
-        return {{}, ApiError{400, ErrorCode::invalidJson, "the request body must be a JSON object"}};
-    }
-    return {std::move(value), std::nullopt};
-}
-
 std::optional<ApiError> validateAcl(const json& acl)
 {
     if (!acl.is_object()) {
@@ -160,9 +113,6 @@ bool isFileValue(const json& value)
 
 std::optional<ApiError> validateValue(const std::string& key, const json& value)
 {
-    if (value.is_number_unsigned() && value.get<std::uint64_t>() > std::numeric_limits<std::int64_t>::max()) {
-        return invalidField("field \"" + key + "\": integers must fit in 64 signed bits");
-    }
     if (isFileValue(value)) {
         auto name = value.find("name");
         auto url = value.find("url");
@@ -378,8 +328,9 @@ void RequestHandler::query(const std::string& className, const httplib::Request&
     }
     QueryOrder order;
     std::size_t limit = defaultLimit;
-    for (const auto& [name, value] : request.params) {
-        if (request.params.count(name) > 1) {
+    auto parameters = QueryParameters::parse(request.target);
+    for (const auto& [name, value] : parameters) {
+        if (parameters.count(name) > 1) {
             sendError(response, {400, ErrorCode::invalidQuery,
                                  "query parameter \"" + excerpt(name) + "\" given twice"});
             return;
@@ -430,7 +381,7 @@ void RequestHandler::create(const std::string& className, const std::string& tex
         sendError(response, {400, ErrorCode::invalidClassName, "invalid class name: " + excerpt(className)});
         return;
     }
-    auto body = parseObject(text);
+    auto body = RequestBody::parse(text, maxDepth);
     if (body.error) {
         sendError(response, *body.error);
         return;
@@ -467,7 +418,7 @@ void RequestHandler::create(const std::string& className, const std::string& tex
 
 void RequestHandler::createInstallation(const std::string& text, httplib::Response& response) const
 {
-    auto body = parseObject(text);
+    auto body = RequestBody::parse(text, maxDepth);
     if (body.error) {
         sendError(response, *body.error);
         return;
@@ -499,7 +450,7 @@ void RequestHandler::createInstallation(const std::string& text, httplib::Respon
 void RequestHandler::updateInstallation(const std::string& objectId, const std::string& text,
                                         httplib::Response& response) const
 {
-    auto body = parseObject(text);
+    auto body = RequestBody::parse(text, maxDepth);
     if (body.error) {
         sendError(response, *body.error);
         return;
