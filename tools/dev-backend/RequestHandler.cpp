@@ -2,6 +2,7 @@
 
 #include "tools/dev-backend/Excerpt.h"
 #include "tools/dev-backend/FieldName.h"
+#include "tools/dev-backend/FileRange.h"
 #include "tools/dev-backend/QueryOrder.h"
 #include "tools/dev-backend/QueryParameters.h"
 #include "tools/dev-backend/RequestBody.h"
@@ -242,6 +243,16 @@ bool RequestHandler::authorized(const httplib::Request& request) const
 
 bool RequestHandler::screen(const httplib::Request& request, httplib::Response& response) const
 {
+    // The library would cut every answer to the ranges asked for, refusals included, and repeat the
+    // content once per range; only serveFile honours a Range, and it cuts the file itself. (The
+    // request is the library's own non-const object, handed on as const.)
+    const_cast<httplib::Request&>(request).ranges.clear();
+    // Before anything is read, let alone decoded: a request without the keys costs its headers only.
+    if (!authorized(request)) {
+        sendError(response, {401, ErrorCode::unauthorized,
+                             "unauthorized: missing or wrong X-Application-Id or X-Client-Key"});
+        return true;
+    }
     const auto& method = request.method;
     bool carriesBody = method == "POST" || method == "PUT" || method == "PATCH" || method == "DELETE";
     if (!carriesBody || request.has_header("Content-Length") || request.has_header("Transfer-Encoding")) {
@@ -256,13 +267,13 @@ void RequestHandler::handleWithBody(const httplib::Request& request, httplib::Re
 {
     std::string body;
     bool overLimit = false;
-    // Past the limit the rest is read and dropped: a connection closed on unread data is reset, and
-    // the client could lose the answer along with it.
+    // Reading stops at the limit, before the rest is decoded; the server drops what the client
+    // still sends after the answer.
     bool complete = reader([&](const char* data, std::size_t length) {
-        if (overLimit || length > maxBodyBytes_ - body.size()) {
+        if (length > maxBodyBytes_ - body.size()) {
             overLimit = true;
             body.clear();
-            return true;
+            return false;
         }
         body.append(data, length);
         return true;
@@ -287,11 +298,6 @@ void RequestHandler::handle(const httplib::Request& request, const std::string& 
                             httplib::Response& response) const
 {
     try {
-        if (!authorized(request)) {
-            sendError(response, {401, ErrorCode::unauthorized,
-                                 "unauthorized: missing or wrong X-Application-Id or X-Client-Key"});
-            return;
-        }
         auto target = parseTarget(request.path);
         if (target.resource == Resource::none) {
             sendError(response, {404, ErrorCode::unknownRoute, "no such route: " + excerpt(request.path)});
@@ -497,9 +503,29 @@ void RequestHandler::serveFile(const std::string& name, const httplib::Request& 
         sendError(response, {404, ErrorCode::objectNotFound, "no file named " + excerpt(name)});
         return;
     }
-    // The library cuts the content down to a requested range; the status has to say so.
-    response.status = request.ranges.empty() ? 200 : 206;
-    response.set_content(**bytes, FileStore::contentType(name));
+    const auto& content = **bytes;
+    httplib::Ranges asked;
+    if (request.has_header("Range")) {
+        httplib::detail::parse_range_header(request.get_header_value("Range"), asked);
+    }
+    auto range = FileRange::choose(asked, content.size());
+    switch (range.kind) {
+    case FileRange::Kind::whole:
+        response.status = 200;
+        response.set_content(content, FileStore::contentType(name));
+        break;
+    case FileRange::Kind::part:
+        response.status = 206;
+        response.set_header("Content-Range", "bytes " + std::to_string(range.offset) + "-" +
+                                                 std::to_string(range.offset + range.length - 1) + "/" +
+                                                 std::to_string(content.size()));
+        response.set_content(content.substr(range.offset, range.length), FileStore::contentType(name));
+        break;
+    case FileRange::Kind::unsatisfiable:
+        response.status = 416;
+        response.set_header("Content-Range", "bytes */" + std::to_string(content.size()));
+        break;
+    }
 }
 
 json RequestHandler::toWire(const StoredObject& object) const
