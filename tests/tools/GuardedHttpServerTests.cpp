@@ -61,7 +61,7 @@ TEST(GuardedHttpServerTest, AnswersKeyedRequestsWhileOnePeerHoldsSlowConnections
         EXPECT_EQ(response->status, 200) << response->body;
         EXPECT_LT(secondsSince(start), keyedAnswerSeconds);
     }
-    // The peer holds its sixteen; the four past them were told so at once.
+    // The peer holds as many as it may; those past them were told so at once.
     int refused = 0;
     for (auto& connection : slow.connections()) {
         auto answer = connection->readAll(100ms);
@@ -71,7 +71,7 @@ TEST(GuardedHttpServerTest, AnswersKeyedRequestsWhileOnePeerHoldsSlowConnections
             ++refused;
         }
     }
-    EXPECT_EQ(refused, 4);
+    EXPECT_EQ(refused, 20 - static_cast<int>(devbackend::ConnectionLimits{}.connectionsPerPeer));
 }
 
 TEST(GuardedHttpServerTest, EndsARequestThatDoesNotArriveWholeInTime)

@@ -29,8 +29,6 @@ GuardedHttpServer::GuardedHttpServer(const ConnectionLimits& limits)
     : limits_(limits), registry_(limits.connectionsPerPeer)
 {
     new_task_queue = [threads = limits.workerThreads] { return new httplib::ThreadPool(threads); };
-    set_read_timeout(std::chrono::duration_cast<std::chrono::seconds>(limits.socketTimeout));
-    set_write_timeout(std::chrono::duration_cast<std::chrono::seconds>(limits.socketTimeout));
 }
 
 bool GuardedHttpServer::process_and_close_socket(socket_t socket)
