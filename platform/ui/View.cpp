@@ -106,8 +106,9 @@ std::pair<double, double> resizeAxis(double origin, double length, double oldLen
                                      bool flexibleLead, bool flexibleLength, bool flexibleTrail)
 {
     const double trail = oldLength - origin - length;
-    const double parts[] = {flexibleLead ? origin : 0, flexibleLength ? length : 0,
-                            flexibleTrail ? trail : 0};
+    // A margin the subview reaches past counts as none.
+    const double parts[] = {flexibleLead ? std::max(origin, 0.0) : 0, flexibleLength ? length : 0,
+                            flexibleTrail ? std::max(trail, 0.0) : 0};
     const int flexible = int(flexibleLead) + int(flexibleLength) + int(flexibleTrail);
     if (flexible == 0) {
         return {origin, length};
