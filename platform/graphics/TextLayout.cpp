@@ -2,12 +2,11 @@
 
 #include "platform/graphics/GraphicsContext.h"
 
-#include <pango/pangocairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <pango/pangocairo.h>
 
 namespace graphics {
 
@@ -67,14 +66,15 @@ Laid lay(PangoContext* context, const std::string& text, const TextStyle& style,
     if (bounded && !singleUnwrapped) {
         pango_layout_set_width(layout, int(maxWidth * PANGO_SCALE));
     }
-    pango_layout_set_wrap(layout, style.lineBreakMode == LineBreakMode::byCharWrapping ? PANGO_WRAP_CHAR
-                                                                                      : PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_wrap(layout, style.lineBreakMode == LineBreakMode::byCharWrapping
+                                      ? PANGO_WRAP_CHAR
+                                      : PANGO_WRAP_WORD_CHAR);
     // Without a line limit nothing is truncated (Pango would cut every paragraph to one line).
     if (truncates(style.lineBreakMode) && bounded && lines > 0) {
-        pango_layout_set_ellipsize(layout, style.lineBreakMode == LineBreakMode::byTruncatingHead ? PANGO_ELLIPSIZE_START
-                                           : style.lineBreakMode == LineBreakMode::byTruncatingMiddle
-                                               ? PANGO_ELLIPSIZE_MIDDLE
-                                               : PANGO_ELLIPSIZE_END);
+        pango_layout_set_ellipsize(
+            layout, style.lineBreakMode == LineBreakMode::byTruncatingHead     ? PANGO_ELLIPSIZE_START
+                    : style.lineBreakMode == LineBreakMode::byTruncatingMiddle ? PANGO_ELLIPSIZE_MIDDLE
+                                                                               : PANGO_ELLIPSIZE_END);
         pango_layout_set_height(layout, -lines);
     }
     switch (style.alignment) {
@@ -122,7 +122,9 @@ Laid lay(PangoContext* context, const std::string& text, const TextStyle& style,
 
 } // namespace
 
-TextLayout::TextLayout(std::string text, TextStyle style) : text_(std::move(text)), style_(std::move(style)) {}
+TextLayout::TextLayout(std::string text, TextStyle style) : text_(std::move(text)), style_(std::move(style))
+{
+}
 
 Size TextLayout::measure(double maxWidth) const
 {
@@ -199,9 +201,10 @@ void TextLayout::show(cairo_t* cr, Rect rect) const
     if (text_.empty() || rect.width() <= 0) {
         return;
     }
-    std::unique_ptr<PangoContext, void (*)(gpointer)> context{pango_cairo_create_context(cr), g_object_unref};
-    setFontOptions(context.get());
-    const Laid laid = lay(context.get(), text_, style_, rect.width());
+    // Laid out as `measure` lays it out, in points: a context of the target's transform would space
+    // lines (blank ones most of all) by other metrics than those the caller sized the rectangle with.
+    // Cairo draws the glyphs at the target's own resolution all the same.
+    const Laid laid = lay(measuringContext(), text_, style_, rect.width());
     PangoLayout* layout = laid.layout.get();
     const Placement placement = place(laid, style_, rect);
     cairo_save(cr);
@@ -212,7 +215,6 @@ void TextLayout::show(cairo_t* cr, Rect rect) const
     }
     cairo_set_source_rgba(cr, style_.color.red, style_.color.green, style_.color.blue, style_.color.alpha);
     cairo_move_to(cr, placement.origin.x, placement.origin.y);
-    pango_cairo_update_layout(cr, layout);
     pango_cairo_show_layout(cr, layout);
     cairo_restore(cr);
 }

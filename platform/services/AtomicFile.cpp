@@ -1,5 +1,6 @@
 #include "platform/services/AtomicFile.h"
 
+#include "platform/foundation/File.h"
 #include "platform/foundation/PartialFile.h"
 
 #include <cerrno>
@@ -63,7 +64,7 @@ foundation::Status writeTemporary(TemporaryFile& temp, const std::filesystem::pa
     }
     temp.path = pattern;
     // Saved images and mail are the user's documents: readable by them like any file they make.
-    ::fchmod(temp.fd, 0644);
+    ::fchmod(temp.fd, foundation::File::documentMode());
     const char* data = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {

@@ -190,6 +190,42 @@ TEST_F(SettingsScreenTest, PagesOpenAndTextsThatAreNoURLDoNothing)
     EXPECT_TRUE(banners().empty());
 }
 
+// The buttons to the feedback form and the terms keep to the top right corner on every screen size:
+// their white titles are drawn centred 75 points in from the right edge, and nowhere else in their rows.
+TEST_F(SettingsScreenTest, FeedbackAndTermsAreDrawnInTheTopRightCornerOnEveryProfile)
+{
+    for (const ui::ScreenProfile& profile : {ui::ScreenProfile::phone(), ui::ScreenProfile::tablet()}) {
+        SCOPED_TRACE(profile.name);
+        useProfile(profile);
+        settings = makeScene<SettingsViewController>("settings");
+        showPushed(settings);
+        const auto frame = onScreen().render();
+        ASSERT_TRUE(frame);
+        const int width = frame->width();
+        ASSERT_EQ(width, int(profile.size.width));
+        for (const auto& [title, top] : {std::pair{"Feedback", 60}, std::pair{"Terms", 95}}) {
+            EXPECT_TRUE(onScreen().shows(title));
+            // Right of the close button, which shares the first row.
+            int left = width;
+            int right = -1;
+            for (int y = top; y < top + 30; ++y) {
+                for (int x = 70; x < width; ++x) {
+                    const std::uint32_t pixel = frame->pixel(x, y);
+                    if (((pixel >> 16) & 0xff) > 128 && ((pixel >> 8) & 0xff) > 128 && (pixel & 0xff) > 128) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+                }
+            }
+            ASSERT_LE(left, right) << title << " is not drawn";
+            EXPECT_GE(left, width - 135) << title;
+            EXPECT_LE(right, width - 15) << title;
+            EXPECT_NEAR((left + right + 1) / 2.0, width - 75, 2) << title;
+        }
+        window->setRootViewController(nullptr);
+    }
+}
+
 TEST_F(SettingsScreenTest, ShareSheetCarriesTheShareTextAndPointsAtTellAFriendOnATablet)
 {
     const struct {

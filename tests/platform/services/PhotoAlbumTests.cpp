@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <set>
 #include <unistd.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -138,6 +139,25 @@ TEST_F(PhotoAlbumTest, TwoSavesInQuickSuccessionGiveTwoFiles)
         ++everything;
     }
     EXPECT_EQ(everything, 2u) << "no temporary file left behind";
+}
+
+TEST_F(PhotoAlbumTest, SavedPhotosTakeTheModeTheUmaskGives)
+{
+    for (const mode_t mask : {022, 027, 077}) {
+        const auto folder = dir / ("umask-" + std::to_string(mask));
+        FolderPhotoAlbum album(folder);
+        Saved saved;
+        const mode_t previous = ::umask(mask);
+        write(album, testImage(false), saved);
+        const bool finished = wait({&saved});
+        ::umask(previous);
+        ASSERT_TRUE(finished);
+        ASSERT_FALSE(saved.error) << saved.error->message;
+        const auto files = album.imageFiles();
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_EQ(std::filesystem::status(files[0]).permissions(), std::filesystem::perms(0666 & ~mask))
+            << "umask 0" << std::oct << mask;
+    }
 }
 
 TEST_F(PhotoAlbumTest, FailuresReachTheCompletionAndWriteNothing)
