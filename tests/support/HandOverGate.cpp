@@ -68,4 +68,19 @@ std::optional<std::thread::id> HandOverGate::releasedOn() const
     return releasedOn_;
 }
 
+testing::AssertionResult HandOverGate::handsOverAndReleasesOnTheMainThread()
+{
+    if (!runHandOver()) {
+        return testing::AssertionFailure() << "no worker handed anything over";
+    }
+    const auto thread = releasedOn();
+    if (!thread) {
+        return testing::AssertionFailure() << "the completion is still held";
+    }
+    if (*thread != mainThread_) {
+        return testing::AssertionFailure() << "released on a worker";
+    }
+    return testing::AssertionSuccess();
+}
+
 } // namespace testsupport

@@ -3,6 +3,7 @@
 #include "platform/dispatch/MainQueue.h"
 
 #include <condition_variable>
+#include <gtest/gtest.h>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -29,6 +30,8 @@ public:
     bool runHandOver(double timeoutSeconds = 10);
     // The thread on which the token was let go of; none while it is held.
     std::optional<std::thread::id> releasedOn() const;
+    // runHandOver, then whether the token was let go of on the main thread; says what went wrong.
+    testing::AssertionResult handsOverAndReleasesOnTheMainThread();
 
 private:
     dispatch::MainQueue& queue_;

@@ -55,9 +55,7 @@ TEST(MainThreadRelease, BackendCompletionsAreReleasedOnTheMainThread)
         ScopedTestClient client(std::make_shared<HttpService>(configuration));
         testsupport::HandOverGate gate(main.queue());
         c.call(server.baseURL(), gate.token());
-        ASSERT_TRUE(gate.runHandOver()) << c.name << ": no worker handed anything over";
-        ASSERT_TRUE(gate.releasedOn()) << c.name << ": the completion is still held";
-        EXPECT_EQ(*gate.releasedOn(), std::this_thread::get_id()) << c.name << ": released on a worker";
+        EXPECT_TRUE(gate.handsOverAndReleasesOnTheMainThread()) << c.name;
     }
 }
 
