@@ -1,5 +1,7 @@
 #include "platform/foundation/File.h"
 
+#include "platform/foundation/PartialFile.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -87,7 +89,7 @@ Status File::writeAtomically(const std::filesystem::path& path, std::string_view
                                folderError.value());
     }
 
-    std::string temporary = (folder / (path.filename().string() + ".tmp-XXXXXX")).string();
+    std::string temporary = PartialFile::pattern(folder, path.filename().string());
     Descriptor file(::mkstemp(temporary.data()));
     if (file.get() < 0) {
         int code = errno;

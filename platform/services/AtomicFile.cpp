@@ -1,5 +1,7 @@
 #include "platform/services/AtomicFile.h"
 
+#include "platform/foundation/PartialFile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -54,7 +56,7 @@ foundation::Status ensureFolder(const std::filesystem::path& folder)
 foundation::Status writeTemporary(TemporaryFile& temp, const std::filesystem::path& folder,
                                   std::string_view bytes)
 {
-    std::string pattern = (folder / ".writing-XXXXXX").string();
+    std::string pattern = foundation::PartialFile::pattern(folder, "new");
     temp.fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (temp.fd < 0) {
         return fileError("create a file in", folder, errno);

@@ -298,6 +298,60 @@ TEST_F(SettingsScreenTest, NoMailAlertGivesTheAddressAndOkOnlyClosesIt)
     EXPECT_TRUE(opener->calls().empty());
 }
 
+// The desktop's own mail hand-off, as the application picks it: xdg-email and xdg-mime from PATH, or the
+// outbox folder when one is set. Stand-ins play the desktop's programs.
+TEST_F(SettingsScreenTest, ContactUsFollowsTheDesktopsMailSetUp)
+{
+    struct Case {
+        std::string what;
+        std::string mailtoHandler; // what xdg-mime answers
+        int emailExitStatus;       // how xdg-email ends
+        bool outbox;
+        bool composer;
+        std::vector<std::string> linesAfterSend;
+    };
+    const std::vector<Case> cases{
+        {"no mail program", "", 0, false, false, {}},
+        {"a mail program", "org.example.Mail.desktop", 0, false, true, {}},
+        {"a mail program that refuses the message", "org.example.Mail.desktop", 3, false, true, {"Failed"}},
+        {"an outbox and no mail program", "", 0, true, true, {}},
+    };
+    showAlone(settings);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TemporaryDirectory dir;
+        testsupport::writeScript(dir / "xdg-mime", "echo '" + c.mailtoHandler + "'");
+        testsupport::writeScript(dir / "xdg-email", "touch '" + (dir / "handed").string() + "'\nexit " +
+                                                        std::to_string(c.emailExitStatus));
+        testsupport::EnvironmentOverride path("PATH", dir.path().string() + ":/usr/bin:/bin");
+        testsupport::EnvironmentOverride outbox(
+            "WALLPAPERS_OUTBOX_DIR", c.outbox ? std::optional((dir / "outbox").string()) : std::nullopt);
+        services::MailHandler::setCurrent(nullptr);
+        console.clear();
+
+        ASSERT_TRUE(onScreen().tap("Contact Us"));
+        main.runUntilIdle();
+        EXPECT_EQ(onScreen().shows("No Mail Set Up"), !c.composer);
+        EXPECT_EQ(onScreen().shows(noMailMessage), !c.composer);
+        EXPECT_EQ(onScreen().shows("New Message"), c.composer);
+        if (!c.composer) {
+            ASSERT_TRUE(onScreen().tap("OK"));
+            main.runUntilIdle();
+            EXPECT_FALSE(settings->presentedViewController());
+            continue;
+        }
+        auto shown = composer();
+        ASSERT_TRUE(onScreen().tap("Send"));
+        EXPECT_TRUE(main.queue().runUntil([&] { return shown->hasFinished(); }, 10.0));
+        main.runUntilIdle();
+        EXPECT_EQ(console.lines(), c.linesAfterSend);
+        EXPECT_EQ(std::filesystem::exists(dir / "handed"), !c.outbox);
+        EXPECT_EQ(std::filesystem::exists(dir / "outbox"), c.outbox);
+        EXPECT_FALSE(settings->presentedViewController());
+    }
+    services::MailHandler::setCurrent(mail);
+}
+
 TEST_F(SettingsScreenTest, EachResultWritesItsLineAndTheComposerGoes)
 {
     const struct {
