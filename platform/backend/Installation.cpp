@@ -148,8 +148,9 @@ void Installation::startSave()
     }
     saving_ = true;
     auto queue = dispatch::MainQueue::currentShared();
-    service->saveInstallation(record(), [queue, self = shared_from_this()](SaveResponse response) {
-        queue->async([self, response = std::move(response)]() { self->finishSave(response); });
+    service->saveInstallation(record(), [queue, self = shared_from_this()](SaveResponse response) mutable {
+        queue->async(
+            [self = std::move(self), response = std::move(response)]() { self->finishSave(response); });
     });
 }
 

@@ -66,13 +66,14 @@ void Clipboard::setString(std::string text, Completion completion)
         return;
     }
     // The tools stay behind to serve the selection, so their output is not read (Subprocess).
-    dispatch::WorkerPool::shared().async([command = *command, text = std::move(text), mainQueue, completion] {
+    dispatch::WorkerPool::shared().async([command = *command, text = std::move(text), mainQueue,
+                                          completion = std::move(completion)]() mutable {
         Subprocess::Options options;
         options.input = text;
         const auto outcome = Subprocess::run(command, options);
         const bool handed = outcome && outcome->exitStatus == 0;
         if (completion) {
-            mainQueue->async([completion, handed] { completion(handed); });
+            mainQueue->async([completion = std::move(completion), handed] { completion(handed); });
         }
     });
 }

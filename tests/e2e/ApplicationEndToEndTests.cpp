@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <thread>
 
@@ -344,6 +345,30 @@ TEST_F(ApplicationEndToEndTests, savingPutsTheWallpaperInThePhotoFolderWithABann
     const auto written = foundation::File::read(saved);
     ASSERT_TRUE(written) << written.error().message;
     EXPECT_TRUE(*written == **published) << "the saved file is the published wallpaper, byte for byte";
+}
+
+// A file-size limit (or a disk that raises the same signal) fails the save instead of ending the process.
+TEST_F(ApplicationEndToEndTests, aSaveBeyondTheFileSizeLimitShowsTheErrorBannerAndCountsNothing)
+{
+    constexpr std::size_t limit = 64 * 1024;
+    const auto published = backend->fileStore->read("wallpaper-01.jpg");
+    ASSERT_TRUE(published && *published);
+    ASSERT_GT((*published)->size(), limit) << "the wallpaper must not fit under the limit";
+
+    EXPECT_TRUE(foundation::File::writeAtomically(home_ / "script.txt", "wait 3\n"
+                                                                        "tap save\n"
+                                                                        "wait 0.5\n"
+                                                                        "expect banner Error\n"
+                                                                        "expect photos 0\n"));
+    const auto run = launch({"prlimit", "--fsize=" + std::to_string(limit), "--", WP_APPLICATION_BINARY,
+                             "--headless", "--script", (home_ / "script.txt").string()});
+    ASSERT_EQ(run.status, 0) << run.output << run.errors;
+    const auto defaults = foundation::File::read(home_ / "config" / "defaults.json");
+    ASSERT_TRUE(defaults) << defaults.error().message;
+    const auto stored = nlohmann::json::parse(defaults->begin(), defaults->end(), nullptr, false);
+    ASSERT_TRUE(stored.is_object()) << std::string(defaults->begin(), defaults->end());
+    EXPECT_FALSE(stored.contains("totalWallpapersSaved")) << stored.dump();
+    EXPECT_EQ(stored.value("appOpens", 0), 1) << stored.dump();
 }
 
 TEST_F(ApplicationEndToEndTests, thirdSaveAsksForARatingAndItsNoLeadsToFeedbackStoredOnTheBackend)

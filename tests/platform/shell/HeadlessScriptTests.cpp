@@ -82,12 +82,36 @@ TEST(HeadlessScriptTests, refusesLinesThatDoNotReadNamingTheLine)
         {"expect no banner Saved", "expect no takes text, not \"banner\""},
         {"network", "network is online or offline"},
         {"network down", "network is online or offline, not \"down\""},
+        // Numbers beyond their range, however written, never wrap into another.
+        {"expect photos 388888888888888888888888888", "expect photos needs a count from 0 to 1000000"},
+        {"expect photos 2147483648", "expect photos needs a count"},
+        {"expect photos 1000001", "expect photos needs a count"},
+        {"expect photos -1", "expect photos needs a count"},
+        {"expect photos 1e3", "expect photos needs a count"},
+        {"expect photos +3", "expect photos needs a count"},
+        {"wait 388888888888888888888888888", "wait needs seconds from 0 to 3600"},
+        {"wait 1e400", "wait needs seconds"},
+        {"wait 3600.5", "wait needs seconds"},
+        {"tap 388888888888888888888888888 10", "tap needs a point with coordinates from -10000 to 10000"},
+        {"tap 10 1e400", "tap needs a point"},
+        {"tap 10 -10000.5", "tap needs a point"},
+        {"tap inf 10", "tap needs a point"},
     };
     for (const auto& [line, message] : cases) {
         auto commands = shell::parseScript(std::string("wait 1\n") + line);
         ASSERT_FALSE(commands) << line;
         EXPECT_NE(commands.error().message.find("line 2"), std::string::npos) << commands.error().message;
         EXPECT_NE(commands.error().message.find(message), std::string::npos) << commands.error().message;
+    }
+}
+
+// A number at either end of its range still reads.
+TEST(HeadlessScriptTests, numbersAtTheEndsOfTheirRangesRead)
+{
+    for (const char* line :
+         {"expect photos 0", "expect photos 1000000", "wait 0", "wait 3600", "tap -10000 10000"}) {
+        auto commands = shell::parseScript(line);
+        EXPECT_TRUE(commands) << line << ": " << commands.error().message;
     }
 }
 
