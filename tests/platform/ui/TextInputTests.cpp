@@ -95,10 +95,10 @@ TEST_F(TextInputTest, TapBeginsEditingTypingAppendsReturnAsksTheDelegate)
     window->typeText("!"); // refused by the delegate
     window->typeText(" there");
     EXPECT_EQ(field->text(), "Hi there");
-    window->pressBackspace();
+    window->pressKey({Key::backspace});
     EXPECT_EQ(field->text(), "Hi ther");
 
-    EXPECT_TRUE(window->pressReturn());
+    EXPECT_TRUE(window->pressKey({Key::enter}));
     EXPECT_FALSE(field->isFirstResponder());
     EXPECT_EQ(fieldDelegate->log, (std::vector<std::string>{
                                       "begin:Tap To Enter Feedback Message...", "change:0+0:Hi",
@@ -136,9 +136,9 @@ TEST_F(TextInputTest, TextViewTakesReturnAsANewlineUnlessRefused)
     textView->setText("Enter your text here");
     ASSERT_TRUE(textView->becomeFirstResponder());
     window->typeText("a");
-    window->pressReturn();
+    window->pressKey({Key::enter});
     viewDelegate->refuseNewline = true;
-    window->pressReturn();
+    window->pressKey({Key::enter});
     window->typeText("b");
     EXPECT_EQ(textView->text(), "Enter your text herea\nb");
     EXPECT_TRUE(textView->isFirstResponder());
