@@ -19,12 +19,19 @@ double now()
     return dispatch::MainQueue::currentShared()->now();
 }
 
-// One line of a single-line view: pasted line breaks become blanks.
-std::string withoutLineBreaks(std::string text)
+// Pasted text's line breaks as the editor knows them ("\n"); in a single line they become blanks.
+std::string withLineBreaks(const std::string& text, bool multiline)
 {
-    std::replace(text.begin(), text.end(), '\n', ' ');
-    std::replace(text.begin(), text.end(), '\r', ' ');
-    return text;
+    std::string result;
+    result.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            continue;
+        }
+        const bool lineBreak = text[i] == '\r' || text[i] == '\n';
+        result += lineBreak ? (multiline ? '\n' : ' ') : text[i];
+    }
+    return result;
 }
 
 } // namespace
@@ -57,14 +64,6 @@ template <class Base> void EditableTextView<Base>::setTextAlignment(graphics::Te
     }
     style_.alignment = alignment;
     this->setNeedsDisplay();
-}
-
-template <class Base> void EditableTextView<Base>::setSelectedRange(TextRange range)
-{
-    const auto end =
-        std::min(range.location + std::min(range.length, editor_.text().size()), editor_.text().size());
-    editor_.select(range.location, end);
-    caretMoved();
 }
 
 template <class Base> bool EditableTextView<Base>::caretShown() const
@@ -137,7 +136,7 @@ template <class Base> void EditableTextView<Base>::insertText(const std::string&
         return;
     }
     editor_.setMarkedText({});
-    replace(editor_.insertion(isMultiline() ? text : withoutLineBreaks(text)));
+    replace(editor_.insertion(withLineBreaks(text, isMultiline())));
 }
 
 template <class Base> void EditableTextView<Base>::setMarkedText(const std::string& text)
@@ -145,7 +144,7 @@ template <class Base> void EditableTextView<Base>::setMarkedText(const std::stri
     if (!this->isFirstResponder() || text == editor_.markedText()) {
         return;
     }
-    editor_.setMarkedText(isMultiline() ? text : withoutLineBreaks(text));
+    editor_.setMarkedText(withLineBreaks(text, isMultiline()));
     this->invalidateIntrinsicContentSize();
     caretMoved();
 }

@@ -37,7 +37,6 @@ public:
     // The caret and the selection, in bytes of the text.
     std::size_t caret() const { return editor_.caret(); }
     TextRange selectedRange() const { return editor_.selection(); }
-    void setSelectedRange(TextRange range);
     // Whether the caret is drawn now (it blinks while editing).
     bool caretShown() const;
 

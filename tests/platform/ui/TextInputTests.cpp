@@ -255,8 +255,11 @@ TEST_F(TextInputTest, CopyCutAndPasteGoThroughTheWindowsClipboard)
     EXPECT_EQ(textView->text(), "");
     EXPECT_EQ(clipboard, "one twotwo");
 
-    // A single line takes pasted lines as one.
-    clipboard = "two\nlines";
+    // Line breaks from other systems arrive as the text view's own; a single line takes them as blanks.
+    clipboard = "\r\nthree\r\nlines\r";
+    press(*window, Key::v, false, true);
+    EXPECT_EQ(textView->text(), "\nthree\nlines\n");
+    clipboard = "two\r\nlines";
     ASSERT_TRUE(field->becomeFirstResponder());
     press(*window, Key::v, false, true);
     EXPECT_EQ(field->text(), "two lines");
