@@ -155,25 +155,27 @@ template <class Base> void EditableTextView<Base>::pressKey(KeyPress press)
         return;
     }
     const auto extend = press.shift ? TextEditor::Extend::yes : TextEditor::Extend::no;
+    // Ctrl with the arrows, Backspace and Delete goes by words; with Home and End, to the text's ends.
+    const auto unit = press.control ? TextEditor::Unit::word : TextEditor::Unit::character;
     switch (press.key) {
     case Key::enter:
         returnPressed();
         return;
     case Key::backspace:
-        if (auto edit = editor_.backwardDeletion()) {
+        if (auto edit = editor_.backwardDeletion(unit)) {
             replace(*edit);
         }
         return;
     case Key::deleteForward:
-        if (auto edit = editor_.forwardDeletion()) {
+        if (auto edit = editor_.forwardDeletion(unit)) {
             replace(*edit);
         }
         return;
     case Key::left:
-        editor_.moveLeft(extend);
+        editor_.moveLeft(extend, unit);
         break;
     case Key::right:
-        editor_.moveRight(extend);
+        editor_.moveRight(extend, unit);
         break;
     case Key::up:
         moveVertically(-1, extend);
@@ -182,10 +184,18 @@ template <class Base> void EditableTextView<Base>::pressKey(KeyPress press)
         moveVertically(1, extend);
         break;
     case Key::home:
-        editor_.moveToLineStart(extend);
+        if (press.control) {
+            editor_.moveCaret(0, extend);
+        } else {
+            editor_.moveToLineStart(extend);
+        }
         break;
     case Key::end:
-        editor_.moveToLineEnd(extend);
+        if (press.control) {
+            editor_.moveCaret(editor_.text().size(), extend);
+        } else {
+            editor_.moveToLineEnd(extend);
+        }
         break;
     case Key::a:
         if (!press.control) {

@@ -1,7 +1,5 @@
 #include "platform/ui/TextEditor.h"
 
-#include "platform/graphics/GraphemeBoundaries.h"
-
 #include <algorithm>
 
 namespace ui {
@@ -14,7 +12,7 @@ TextEditor::TextEditor(std::string text)
 void TextEditor::setText(std::string text)
 {
     text_ = std::move(text);
-    boundaries_ = graphics::graphemeBoundaries(text_);
+    boundaries_ = graphics::textBoundaries(text_);
     caret_ = anchor_ = text_.size();
 }
 
@@ -32,19 +30,22 @@ std::string TextEditor::selectedText() const
 
 std::size_t TextEditor::boundaryAtOrBefore(std::size_t offset) const
 {
-    return *std::prev(std::upper_bound(boundaries_.begin(), boundaries_.end(), offset));
+    const auto& characters = boundaries_.characters;
+    return *std::prev(std::upper_bound(characters.begin(), characters.end(), offset));
 }
 
-std::size_t TextEditor::boundaryBefore(std::size_t offset) const
+std::size_t TextEditor::boundaryBefore(std::size_t offset, Unit unit) const
 {
-    const auto at = std::lower_bound(boundaries_.begin(), boundaries_.end(), offset);
-    return at == boundaries_.begin() ? 0 : *std::prev(at);
+    const auto& stops = unit == Unit::word ? boundaries_.wordStarts : boundaries_.characters;
+    const auto at = std::lower_bound(stops.begin(), stops.end(), offset);
+    return at == stops.begin() ? 0 : *std::prev(at);
 }
 
-std::size_t TextEditor::boundaryAfter(std::size_t offset) const
+std::size_t TextEditor::boundaryAfter(std::size_t offset, Unit unit) const
 {
-    const auto at = std::upper_bound(boundaries_.begin(), boundaries_.end(), offset);
-    return at == boundaries_.end() ? text_.size() : *at;
+    const auto& stops = unit == Unit::word ? boundaries_.wordEnds : boundaries_.characters;
+    const auto at = std::upper_bound(stops.begin(), stops.end(), offset);
+    return at == stops.end() ? text_.size() : *at;
 }
 
 void TextEditor::moveCaret(std::size_t offset, Extend extend)
@@ -66,21 +67,21 @@ void TextEditor::selectAll()
     select(0, text_.size());
 }
 
-void TextEditor::moveLeft(Extend extend)
+void TextEditor::moveLeft(Extend extend, Unit unit)
 {
-    if (extend == Extend::no && hasSelection()) {
+    if (extend == Extend::no && hasSelection() && unit == Unit::character) {
         moveCaret(selection().location);
     } else {
-        moveCaret(boundaryBefore(caret_), extend);
+        moveCaret(boundaryBefore(caret_, unit), extend);
     }
 }
 
-void TextEditor::moveRight(Extend extend)
+void TextEditor::moveRight(Extend extend, Unit unit)
 {
-    if (extend == Extend::no && hasSelection()) {
+    if (extend == Extend::no && hasSelection() && unit == Unit::character) {
         moveCaret(selection().end());
     } else {
-        moveCaret(boundaryAfter(caret_), extend);
+        moveCaret(boundaryAfter(caret_, unit), extend);
     }
 }
 
@@ -100,7 +101,7 @@ TextEdit TextEditor::insertion(std::string text) const
     return {selection(), std::move(text)};
 }
 
-std::optional<TextEdit> TextEditor::backwardDeletion() const
+std::optional<TextEdit> TextEditor::backwardDeletion(Unit unit) const
 {
     if (hasSelection()) {
         return TextEdit{selection(), {}};
@@ -108,11 +109,11 @@ std::optional<TextEdit> TextEditor::backwardDeletion() const
     if (caret_ == 0) {
         return std::nullopt;
     }
-    const auto start = boundaryBefore(caret_);
+    const auto start = boundaryBefore(caret_, unit);
     return TextEdit{{start, caret_ - start}, {}};
 }
 
-std::optional<TextEdit> TextEditor::forwardDeletion() const
+std::optional<TextEdit> TextEditor::forwardDeletion(Unit unit) const
 {
     if (hasSelection()) {
         return TextEdit{selection(), {}};
@@ -120,7 +121,7 @@ std::optional<TextEdit> TextEditor::forwardDeletion() const
     if (caret_ == text_.size()) {
         return std::nullopt;
     }
-    return TextEdit{{caret_, boundaryAfter(caret_) - caret_}, {}};
+    return TextEdit{{caret_, boundaryAfter(caret_, unit) - caret_}, {}};
 }
 
 bool TextEditor::apply(const TextEdit& edit)
@@ -133,7 +134,7 @@ bool TextEditor::apply(const TextEdit& edit)
     setText(std::move(updated));
     // An insertion that joins the character after it (a combining mark's base) leaves the caret after both.
     const auto end = edit.range.location + edit.replacement.size();
-    caret_ = anchor_ = *std::lower_bound(boundaries_.begin(), boundaries_.end(), end);
+    caret_ = anchor_ = *std::lower_bound(boundaries_.characters.begin(), boundaries_.characters.end(), end);
     markedText_.clear();
     return true;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/graphics/TextBoundaries.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -24,7 +26,7 @@ struct TextEdit {
 
 /*
  * A text with a caret and a selection, in byte offsets that always lie on character boundaries (see
- * graphics::graphemeBoundaries). The selection runs between the anchor, where it started, and the caret,
+ * graphics::textBoundaries). The selection runs between the anchor, where it started, and the caret,
  * which moves; they are equal when nothing is selected.
  *
  * Edits are made in two steps so that a view can ask its delegate first: `insertion`, `backwardDeletion`
@@ -35,6 +37,7 @@ struct TextEdit {
 class TextEditor {
 public:
     enum class Extend { no, yes }; // whether a move extends the selection
+    enum class Unit { character, word };
 
     explicit TextEditor(std::string text = {});
 
@@ -52,18 +55,19 @@ public:
     void moveCaret(std::size_t offset, Extend extend = Extend::no);
     void select(std::size_t anchor, std::size_t caret);
     void selectAll();
-    // Without Extend, a selection collapses to its start (left) or end (right) instead of moving.
-    void moveLeft(Extend extend);
-    void moveRight(Extend extend);
+    // Without Extend, a selection collapses to its start (left) or end (right) instead of moving by a
+    // character. By words, the caret goes to the start of the word before it, or the end of the next.
+    void moveLeft(Extend extend, Unit unit = Unit::character);
+    void moveRight(Extend extend, Unit unit = Unit::character);
     // The start or end of the caret's line (line breaks are '\n').
     void moveToLineStart(Extend extend);
     void moveToLineEnd(Extend extend);
 
     TextEdit insertion(std::string text) const;
-    // What Backspace and Delete remove: the selection, else the character before or after the caret;
-    // none at the start or end.
-    std::optional<TextEdit> backwardDeletion() const;
-    std::optional<TextEdit> forwardDeletion() const;
+    // What Backspace and Delete remove: the selection, else the character (or up to the word boundary)
+    // before or after the caret; none at the start or end.
+    std::optional<TextEdit> backwardDeletion(Unit unit = Unit::character) const;
+    std::optional<TextEdit> forwardDeletion(Unit unit = Unit::character) const;
     // Edits outside the text are ignored.
     bool apply(const TextEdit& edit);
 
@@ -75,11 +79,11 @@ public:
 
 private:
     std::size_t boundaryAtOrBefore(std::size_t offset) const;
-    std::size_t boundaryBefore(std::size_t offset) const;
-    std::size_t boundaryAfter(std::size_t offset) const;
+    std::size_t boundaryBefore(std::size_t offset, Unit unit) const;
+    std::size_t boundaryAfter(std::size_t offset, Unit unit) const;
 
     std::string text_;
-    std::vector<std::size_t> boundaries_;
+    graphics::TextBoundaries boundaries_;
     std::size_t caret_ = 0;
     std::size_t anchor_ = 0;
     std::string markedText_;

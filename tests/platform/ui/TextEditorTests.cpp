@@ -10,6 +10,7 @@ using ui::TextEditor;
 namespace {
 
 using Extend = TextEditor::Extend;
+using Unit = TextEditor::Unit;
 
 // "é" is two bytes; the thumb with its skin tone is one character of eight bytes; "e" with a combining
 // acute accent is one character of three; 0xFF is no UTF-8 at all.
@@ -19,6 +20,7 @@ const std::string combined = "e\u0301x";
 const std::string invalid = "a\xff"
                             "b";
 const std::string twoLines = "ab\ncd";
+const std::string words = "one two  three";
 
 struct Case {
     std::string what;
@@ -56,6 +58,8 @@ TEST(TextEditor, MovesSelectsAndEditsOnCharacterBoundaries)
     auto right = [](TextEditor& e) { e.moveRight(Extend::no); };
     auto shiftLeft = [](TextEditor& e) { e.moveLeft(Extend::yes); };
     auto shiftRight = [](TextEditor& e) { e.moveRight(Extend::yes); };
+    auto wordLeft = [](TextEditor& e) { e.moveLeft(Extend::no, Unit::word); };
+    auto wordRight = [](TextEditor& e) { e.moveRight(Extend::no, Unit::word); };
     const std::vector<Case> cases{
         {"left over a plain letter", accented, 6, 6, left, accented, 5, 5},
         {"left over a two-byte letter", accented, 3, 3, left, accented, 1, 1},
@@ -93,6 +97,20 @@ TEST(TextEditor, MovesSelectsAndEditsOnCharacterBoundaries)
         {"typing replaces the selection", accented, 0, 6, typing("\u00fc"), "\u00fc", 2, 2},
         {"a combining mark joins the letter before it", "ex", 1, 1, typing("\u0301"), combined, 3, 3},
         {"a stray byte is one character to the left", invalid, 3, 3, left, invalid, 2, 2},
+        {"ctrl+left to the start of the word", words, 14, 14, wordLeft, words, 9, 9},
+        {"ctrl+left from inside a word", words, 5, 5, wordLeft, words, 4, 4},
+        {"ctrl+left from a word's start to the one before", words, 9, 9, wordLeft, words, 4, 4},
+        {"ctrl+left drops the selection", words, 2, 9, wordLeft, words, 4, 4},
+        {"ctrl+right to the end of the next word", words, 3, 3, wordRight, words, 7, 7},
+        {"ctrl+right over a multi-byte word", "gr\u00fc\u00dfe, welt", 0, 0, wordRight,
+         "gr\u00fc\u00dfe, welt", 7, 7},
+        {"ctrl+shift+left extends by a word", words, 14, 14,
+         [](TextEditor& e) { e.moveLeft(Extend::yes, Unit::word); }, words, 14, 9},
+        {"ctrl+left without words goes to the start", invalid, 3, 3, wordLeft, invalid, 0, 0},
+        {"ctrl+backspace to the start of the word", words, 7, 7,
+         [](TextEditor& e) { e.apply(*e.backwardDeletion(Unit::word)); }, "one   three", 4, 4},
+        {"ctrl+delete to the end of the next word", words, 3, 3,
+         [](TextEditor& e) { e.apply(*e.forwardDeletion(Unit::word)); }, "one  three", 3, 3},
         {"backspace removes a stray byte", invalid, 2, 2, backspace, "ab", 1, 1},
     };
     for (const auto& c : cases) {

@@ -231,6 +231,11 @@ TEST_F(TextInputTest, UpAndDownMoveBetweenTheLinesOfATextView)
     }
     press(*window, Key::up, true);
     EXPECT_EQ(textView->selectedRange(), (TextRange{3, 4}));
+    press(*window, Key::home, true, true);
+    EXPECT_EQ(textView->selectedRange(), (TextRange{0, 7}))
+        << "ctrl+shift+home selects to the start of the text";
+    press(*window, Key::end, false, true);
+    EXPECT_EQ(textView->caret(), 7u);
 }
 
 TEST_F(TextInputTest, CopyCutAndPasteGoThroughTheWindowsClipboard)

@@ -1,4 +1,4 @@
-#include "platform/graphics/GraphemeBoundaries.h"
+#include "platform/graphics/TextBoundaries.h"
 
 #include <algorithm>
 #include <pango/pango.h>
@@ -37,29 +37,37 @@ std::vector<std::size_t> codePointStarts(std::string_view text)
 
 } // namespace
 
-std::vector<std::size_t> graphemeBoundaries(std::string_view text)
+TextBoundaries textBoundaries(std::string_view text)
 {
     if (text.empty()) {
-        return {0};
+        return {{0}, {}, {}};
     }
     if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) {
-        return codePointStarts(text);
+        return {codePointStarts(text), {}, {}};
     }
     const glong characters = g_utf8_strlen(text.data(), static_cast<gssize>(text.size()));
     std::vector<PangoLogAttr> attributes(static_cast<std::size_t>(characters) + 1);
     pango_get_log_attrs(text.data(), static_cast<int>(text.size()), -1, pango_language_get_default(),
                         attributes.data(), static_cast<int>(attributes.size()));
-    std::vector<std::size_t> stops;
+    TextBoundaries boundaries;
     const char* at = text.data();
     for (glong i = 0; i <= characters; ++i) {
-        if (attributes[static_cast<std::size_t>(i)].is_cursor_position || i == 0 || i == characters) {
-            stops.push_back(static_cast<std::size_t>(at - text.data()));
+        const auto& attribute = attributes[static_cast<std::size_t>(i)];
+        const auto offset = static_cast<std::size_t>(at - text.data());
+        if (attribute.is_cursor_position || i == 0 || i == characters) {
+            boundaries.characters.push_back(offset);
+        }
+        if (attribute.is_word_start) {
+            boundaries.wordStarts.push_back(offset);
+        }
+        if (attribute.is_word_end) {
+            boundaries.wordEnds.push_back(offset);
         }
         if (i < characters) {
             at = g_utf8_next_char(at);
         }
     }
-    return stops;
+    return boundaries;
 }
 
 } // namespace graphics
