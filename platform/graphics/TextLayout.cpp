@@ -201,9 +201,10 @@ void TextLayout::show(cairo_t* cr, Rect rect) const
     if (text_.empty() || rect.width() <= 0) {
         return;
     }
-    std::unique_ptr<PangoContext, void (*)(gpointer)> context{pango_cairo_create_context(cr), g_object_unref};
-    setFontOptions(context.get());
-    const Laid laid = lay(context.get(), text_, style_, rect.width());
+    // Laid out as `measure` lays it out, in points: a context of the target's transform would space
+    // lines (blank ones most of all) by other metrics than those the caller sized the rectangle with.
+    // Cairo draws the glyphs at the target's own resolution all the same.
+    const Laid laid = lay(measuringContext(), text_, style_, rect.width());
     PangoLayout* layout = laid.layout.get();
     const Placement placement = place(laid, style_, rect);
     cairo_save(cr);
@@ -214,7 +215,6 @@ void TextLayout::show(cairo_t* cr, Rect rect) const
     }
     cairo_set_source_rgba(cr, style_.color.red, style_.color.green, style_.color.blue, style_.color.alpha);
     cairo_move_to(cr, placement.origin.x, placement.origin.y);
-    pango_cairo_update_layout(cr, layout);
     pango_cairo_show_layout(cr, layout);
     cairo_restore(cr);
 }

@@ -33,7 +33,8 @@ struct TextStyle {
     LineBreakMode lineBreakMode = LineBreakMode::byTruncatingTail;
 };
 
-// Text laid out with Pango in points. Measuring and drawing agree at every scale (no hinting of metrics).
+// Text laid out with Pango in points, with unhinted metrics and the same layout for measuring and
+// drawing, so that a text is as tall where it is drawn as where it was measured, at every scale.
 class TextLayout {
 public:
     TextLayout(std::string text, TextStyle style);

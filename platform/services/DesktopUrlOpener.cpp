@@ -66,6 +66,9 @@ void DesktopUrlOpener::openURL(std::string_view url, Completion completion)
         auto outcome = Subprocess::run(decision.argv);
         if (!outcome) {
             foundation::Console::print("cannot open URL: " + outcome.error().message);
+        } else if (outcome->exitStatus != 0) {
+            foundation::Console::print("cannot open URL: " + decision.argv.front() + " exited with status " +
+                                       std::to_string(outcome->exitStatus));
         }
         answer(queue, completion, outcome && outcome->exitStatus == 0);
     });

@@ -2,6 +2,7 @@
 
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/WorkerPool.h"
+#include "platform/foundation/PartialFile.h"
 #include "platform/graphics/PngCodec.h"
 #include "platform/services/AtomicFile.h"
 
@@ -25,7 +26,10 @@ std::string fileStem()
 
 } // namespace
 
-FolderPhotoAlbum::FolderPhotoAlbum(std::filesystem::path folder) : folder_(std::move(folder)) {}
+FolderPhotoAlbum::FolderPhotoAlbum(std::filesystem::path folder) : folder_(std::move(folder))
+{
+    foundation::PartialFile::removeStale(folder_);
+}
 
 foundation::Result<std::filesystem::path> FolderPhotoAlbum::save(const graphics::Image& image,
                                                                  const std::filesystem::path& folder)

@@ -16,10 +16,14 @@
 #include "tests/support/TestSupport.h"
 
 #include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // Greets on the console and asks a question when its button is tapped.
 class GreetingScreen : public ui::ViewController {
@@ -154,6 +158,20 @@ TEST_F(HeadlessRunnerTests, runsTheScriptAgainstTheMainInterface)
     ASSERT_TRUE(image) << image.error().message;
     EXPECT_EQ((*image)->pixelWidth(), 390 * 3);
     EXPECT_EQ((*image)->pixelHeight(), 844 * 3);
+}
+
+// A screenshot is the user's file: its mode follows their umask, not the private mode of settings.
+TEST_F(HeadlessRunnerTests, screenshotsTakeTheModeTheUmaskGives)
+{
+    write("Greeting.json", storyboard);
+    for (const mode_t mask : {022, 027, 002}) {
+        const fs::path shot = folder_ / ("shot-" + std::to_string(mask) + ".png");
+        const mode_t previous = ::umask(mask);
+        const int status = run("screenshot " + shot.string() + "\n");
+        ::umask(previous);
+        ASSERT_EQ(status, 0) << errors;
+        EXPECT_EQ(fs::status(shot).permissions(), fs::perms(0666 & ~mask)) << "umask 0" << std::oct << mask;
+    }
 }
 
 TEST_F(HeadlessRunnerTests, backgroundWorkTakesNoVirtualTimeSoOneWaitSeesWhatItsAnswerStarts)

@@ -137,9 +137,16 @@ TEST(ShellOptionsTests, readsTheCommandLine)
     ASSERT_TRUE(window) << window.error().message;
     EXPECT_EQ(window->windowScale, 2.5);
 
+    char help[] = "--help";
+    char* helped[] = {program, help, nullptr};
+    auto asked = shell::ShellOptions::parse(2, helped);
+    ASSERT_TRUE(asked) << asked.error().message;
+    EXPECT_TRUE(asked->help);
+
     char* plain[] = {program, nullptr};
     auto defaults = shell::ShellOptions::parse(1, plain);
     ASSERT_TRUE(defaults);
+    EXPECT_FALSE(defaults->help);
     EXPECT_FALSE(defaults->headless);
     EXPECT_FALSE(defaults->windowScale);
     EXPECT_FALSE(defaults->offline);

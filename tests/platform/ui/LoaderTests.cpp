@@ -400,6 +400,11 @@ std::string board(const std::string& scenes)
     return R"({"initialScene": "a", "scenes": [)" + scenes + "]}";
 }
 
+void PrintTo(const BrokenCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class BrokenDescriptionTest : public testing::TestWithParam<BrokenCase> {};
 
 TEST_P(BrokenDescriptionTest, FailsAtLoadWithTheFileAndTheName)
@@ -463,6 +468,9 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"badColour",
                    nib(R"({"class": "View", "properties": {"backgroundColor": "#12345"}})"),
                    {"property \"backgroundColor\"", "#12345"}},
+        BrokenCase{"unknownAutoresizingFlag",
+                   nib(R"({"class": "View", "properties": {"autoresizingMask": ["flexibleLeft"]}})"),
+                   {"property \"autoresizingMask\"", "\"flexibleLeft\"", "flexibleLeftMargin"}},
         BrokenCase{"missingImage",
                    nib(R"({"class": "ImageView", "properties": {"image": "nothing.png"}})"),
                    {"property \"image\"", "\"nothing.png\""}},
