@@ -219,4 +219,77 @@ void TextLayout::show(cairo_t* cr, Rect rect) const
     cairo_restore(cr);
 }
 
+Rect TextLayout::caretRect(std::size_t index, Rect rect) const
+{
+    const Laid laid = lay(measuringContext(), text_, style_, rect.width());
+    const Placement placement = place(laid, style_, rect);
+    PangoRectangle strong;
+    pango_layout_get_cursor_pos(laid.layout.get(), int(std::min(index, text_.size())), &strong, nullptr);
+    return {placement.origin.x + double(strong.x) / PANGO_SCALE,
+            placement.origin.y + double(strong.y) / PANGO_SCALE, 0, double(strong.height) / PANGO_SCALE};
+}
+
+std::size_t TextLayout::indexAt(Point point, Rect rect) const
+{
+    const Laid laid = lay(measuringContext(), text_, style_, rect.width());
+    const Placement placement = place(laid, style_, rect);
+    int index = 0;
+    int trailing = 0;
+    pango_layout_xy_to_index(laid.layout.get(), int((point.x - placement.origin.x) * PANGO_SCALE),
+                             int((point.y - placement.origin.y) * PANGO_SCALE), &index, &trailing);
+    // A point on the right half of a character puts the caret after it.
+    const char* at = text_.data() + std::min(std::size_t(index), text_.size());
+    const char* end = text_.data() + text_.size();
+    for (; trailing > 0 && at < end; --trailing) {
+        at = g_utf8_find_next_char(at, end) ? g_utf8_find_next_char(at, end) : end;
+    }
+    return std::size_t(at - text_.data());
+}
+
+std::vector<Rect> TextLayout::rangeRects(std::size_t from, std::size_t to, Rect rect) const
+{
+    std::vector<Rect> rects;
+    if (from >= to || text_.empty()) {
+        return rects;
+    }
+    const Laid laid = lay(measuringContext(), text_, style_, rect.width());
+    const Placement placement = place(laid, style_, rect);
+    PangoLayoutIter* iter = pango_layout_get_iter(laid.layout.get());
+    do {
+        PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+        const auto lineStart = std::size_t(line->start_index);
+        const auto lineEnd = lineStart + std::size_t(line->length);
+        const auto start = std::max(from, lineStart);
+        const auto stop = std::min(to, lineEnd);
+        // A selected line break shows as a little space at the end of its line.
+        const bool breakSelected = to > lineEnd && from <= lineEnd && lineEnd < text_.size();
+        if (start >= stop && !breakSelected) {
+            continue;
+        }
+        int top = 0;
+        int bottom = 0;
+        pango_layout_iter_get_line_yrange(iter, &top, &bottom);
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        int* ranges = nullptr;
+        int count = 0;
+        pango_layout_line_get_x_ranges(line, int(start), int(std::max(start, stop)), &ranges, &count);
+        for (int i = 0; i < count; ++i) {
+            const double x0 = double(ranges[2 * i]) / PANGO_SCALE;
+            const double x1 = double(ranges[2 * i + 1]) / PANGO_SCALE;
+            rects.emplace_back(placement.origin.x + x0, placement.origin.y + double(top) / PANGO_SCALE,
+                               x1 - x0, double(bottom - top) / PANGO_SCALE);
+        }
+        g_free(ranges);
+        if (breakSelected) {
+            const double x = double(logical.x + logical.width) / PANGO_SCALE;
+            const double space = style_.font.pointSize() / 3;
+            rects.emplace_back(placement.origin.x + x, placement.origin.y + double(top) / PANGO_SCALE, space,
+                               double(bottom - top) / PANGO_SCALE);
+        }
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+    return rects;
+}
+
 } // namespace graphics

@@ -131,6 +131,14 @@ foundation::Result<ScriptCommand> parseLine(std::string_view line, int number_)
         if (!rest.empty()) {
             return fail("return takes nothing");
         }
+    } else if (verb == "key") {
+        command.kind = CommandKind::key;
+        const auto key = ui::keyPressNamed(rest);
+        if (!key) {
+            return fail("key needs a key such as left, shift+home or ctrl+v, not \"" + std::string(rest) +
+                        "\"");
+        }
+        command.key = *key;
     } else if (verb == "wait") {
         command.kind = CommandKind::wait;
         const auto seconds = number(rest, 0, maxWaitSeconds);
@@ -242,6 +250,9 @@ std::string describe(const ScriptCommand& command)
         break;
     case CommandKind::pressReturn:
         out << "return";
+        break;
+    case CommandKind::key:
+        out << "key " << ui::nameOf(command.key);
         break;
     case CommandKind::wait:
         out << "wait " << command.seconds;

@@ -6,6 +6,7 @@
 #include "platform/services/Clipboard.h"
 #include "platform/shell/FramePacer.h"
 #include "platform/shell/FrameRenderer.h"
+#include "platform/shell/GeneralClipboard.h"
 #include "platform/shell/SdlClipboard.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ApplicationMain.h"
@@ -17,7 +18,9 @@
 #include <cmath>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace shell {
@@ -52,6 +55,38 @@ bool holdsCairoPixels(const SDL_Surface& surface)
     const auto format = surface.format->format;
     return (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) &&
            !SDL_MUSTLOCK(&surface);
+}
+
+// The editing keys; letters only with Ctrl, since typed letters come as text input.
+std::optional<ui::KeyPress> keyPressOf(const SDL_Keysym& key)
+{
+    const bool control = (key.mod & KMOD_CTRL) != 0;
+    const bool shift = (key.mod & KMOD_SHIFT) != 0;
+    static constexpr std::pair<SDL_Keycode, ui::Key> keys[] = {
+        {SDLK_LEFT, ui::Key::left},
+        {SDLK_RIGHT, ui::Key::right},
+        {SDLK_UP, ui::Key::up},
+        {SDLK_DOWN, ui::Key::down},
+        {SDLK_HOME, ui::Key::home},
+        {SDLK_END, ui::Key::end},
+        {SDLK_BACKSPACE, ui::Key::backspace},
+        {SDLK_DELETE, ui::Key::deleteForward},
+        {SDLK_RETURN, ui::Key::enter},
+        {SDLK_KP_ENTER, ui::Key::enter},
+    };
+    for (const auto& [code, name] : keys) {
+        if (key.sym == code) {
+            return ui::KeyPress{name, shift, control};
+        }
+    }
+    static constexpr std::pair<SDL_Keycode, ui::Key> shortcuts[] = {
+        {SDLK_a, ui::Key::a}, {SDLK_c, ui::Key::c}, {SDLK_v, ui::Key::v}, {SDLK_x, ui::Key::x}};
+    for (const auto& [code, name] : shortcuts) {
+        if (control && key.sym == code) {
+            return ui::KeyPress{name, shift, control};
+        }
+    }
+    return std::nullopt;
 }
 
 foundation::Status sdlFailure(const std::string& what)
@@ -205,6 +240,7 @@ foundation::Status SdlFrontEnd::open()
     s.compositor = std::make_unique<ui::Compositor>(s.box.scale);
     s.pacer = std::make_unique<FramePacer>(1.0 / rate);
 
+    s.main.window->setClipboard(generalClipboard());
     ui::launchAndActivate(application_, s.main);
     SDL_StartTextInput();
     return foundation::Success{};
@@ -288,13 +324,14 @@ void SdlFrontEnd::handleEvents()
         case SDL_TEXTINPUT:
             window.typeText(event.text.text);
             break;
+        case SDL_TEXTEDITING:
+            window.setMarkedText(event.edit.text);
+            break;
         case SDL_KEYDOWN:
             if (isQuitShortcut(event.key.keysym)) {
                 s.running = false;
-            } else if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER) {
-                window.pressReturn();
-            } else if (event.key.keysym.sym == SDLK_BACKSPACE) {
-                window.pressBackspace();
+            } else if (auto press = keyPressOf(event.key.keysym)) {
+                window.pressKey(*press);
             }
             break;
         default:

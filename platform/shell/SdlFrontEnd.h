@@ -35,8 +35,9 @@ namespace shell {
  * (SDL's "dummy" video driver needs no display), on a main queue with a virtual clock if they like.
  *
  * The left mouse button is one finger: press, drag and release become touch phases, from which the
- * window's recognizers make taps and pans. Typed text, Return and Backspace go to the first responder.
- * Ctrl+Q quits as closing the window does. Regaining the focus after losing it is an activation.
+ * window's recognizers make taps and pans. Typed text (with what an input method composes) and the
+ * editing keys go to the first responder; Ctrl+C, Ctrl+X and Ctrl+V use the general clipboard. Ctrl+Q
+ * quits as closing the window does. Regaining the focus after losing it is an activation.
  */
 class SdlFrontEnd {
 public:

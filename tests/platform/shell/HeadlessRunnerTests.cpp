@@ -196,6 +196,7 @@ TEST_F(HeadlessRunnerTests, aFailedExpectationSaysWhatWasOnScreen)
         {"expect no text Welcome", "the text \"Welcome\" is on screen"},
         {"tap missing", "no visible view has the identifier or text \"missing\""},
         {"type abc", "nothing on screen takes text"},
+        {"key ctrl+v", "nothing on screen takes text"},
     };
     for (const auto& [line, reason] : cases) {
         EXPECT_EQ(run(std::string("wait 0.1\n") + line + "\n"), 1) << line;
@@ -204,6 +205,51 @@ TEST_F(HeadlessRunnerTests, aFailedExpectationSaysWhatWasOnScreen)
         EXPECT_NE(errors.find("\"Welcome\" (Label)"), std::string::npos) << errors;
         EXPECT_NE(errors.find("View tree:"), std::string::npos) << errors;
     }
+}
+
+TEST_F(HeadlessRunnerTests, keysEditSelectCopyAndPasteInTheMiddleOfTheText)
+{
+    write("Greeting.json", R"({
+  "initialScene": "greeting",
+  "scenes": [
+    { "name": "greeting", "class": "GreetingScreen",
+      "view": { "class": "View", "properties": { "backgroundColor": "white" },
+        "subviews": [
+          { "class": "TextField",
+            "properties": { "identifier": "name", "text": "Grüße world", "frame": [20, 100, 300, 40] } },
+          { "class": "TextView",
+            "properties": { "identifier": "notes", "text": "", "frame": [20, 200, 300, 200] } } ] } } ]
+})");
+    EXPECT_EQ(run("tap name\n"
+                  "key end\n"
+                  "key left\n"
+                  "key left\n"
+                  "key left\n"
+                  "key left\n"
+                  "key left\n"
+                  "key left\n"
+                  "key backspace\n"
+                  "key backspace\n"
+                  "type sse\n"
+                  "expect text \"Grüsse world\"\n"
+                  "key shift+left\n"
+                  "key delete\n"
+                  "expect text \"Grüss world\"\n"
+                  "key shift+home\n"
+                  "key ctrl+c\n"
+                  "key end\n"
+                  "key ctrl+v\n"
+                  "expect text \"Grüss worldGrüss\"\n"
+                  "key ctrl+a\n"
+                  "key ctrl+x\n"
+                  "expect no text \"Grüss worldGrüss\"\n"
+                  "tap notes\n"
+                  "key ctrl+v\n"
+                  "key home\n"
+                  "type \"again \"\n"
+                  "expect text \"again Grüss worldGrüss\"\n"),
+              0)
+        << errors;
 }
 
 TEST_F(HeadlessRunnerTests, screenChecksHoldOnlyForWhatIsDrawnNow)

@@ -115,6 +115,34 @@ TEST(HeadlessScriptTests, numbersAtTheEndsOfTheirRangesRead)
     }
 }
 
+TEST(HeadlessScriptTests, readsKeysWithTheirModifiers)
+{
+    const std::pair<const char*, ui::KeyPress> keys[] = {
+        {"left", {ui::Key::left}},
+        {"shift+home", {ui::Key::home, true}},
+        {"ctrl+v", {ui::Key::v, false, true}},
+        {"shift+ctrl+end", {ui::Key::end, true, true}},
+        {"backspace", {ui::Key::backspace}},
+        {"delete", {ui::Key::deleteForward}},
+        {"return", {ui::Key::enter}},
+    };
+    for (const auto& [name, press] : keys) {
+        auto commands = shell::parseScript(std::string("key ") + name);
+        ASSERT_TRUE(commands) << name << ": " << commands.error().message;
+        EXPECT_EQ(commands->front().kind, shell::CommandKind::key) << name;
+        EXPECT_EQ(commands->front().key, press) << name;
+        // What a message shows reads back as the same key.
+        const auto shown = shell::describe(commands->front());
+        EXPECT_EQ(ui::keyPressNamed(shown.substr(shown.find("key ") + 4)), press) << shown;
+    }
+    for (const char* bad : {"key", "key f13", "key alt+left", "key shift+shift+a", "key ctrl+", "key +a"}) {
+        auto commands = shell::parseScript(bad);
+        ASSERT_FALSE(commands) << bad;
+        EXPECT_NE(commands.error().message.find("line 1: key needs a key such as left"), std::string::npos)
+            << commands.error().message;
+    }
+}
+
 TEST(ShellOptionsTests, readsTheCommandLine)
 {
     char program[] = "wallpapers", headless[] = "--headless", script[] = "--script", file[] = "run.txt",

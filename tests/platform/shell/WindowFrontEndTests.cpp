@@ -6,6 +6,7 @@
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ClassRegistry.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "tests/platform/shell/ApplicationFolder.h"
@@ -13,6 +14,7 @@
 
 #include <SDL.h>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
@@ -75,8 +77,36 @@ constexpr const char* storyboard = R"({
             "properties": { "identifier": "paint", "title": "Paint", "frame": [20, 300, 200, 44] },
             "actions": { "touchUpInside": "paint" } },
           { "class": "ActivityIndicator",
-            "properties": { "identifier": "spinner", "frame": [100, 200, 20, 20], "color": "black" } } ] } } ]
+            "properties": { "identifier": "spinner", "frame": [100, 200, 20, 20], "color": "black" } },
+          { "class": "TextField",
+            "properties": { "identifier": "field", "frame": [20, 400, 200, 40], "borderStyle": "line" } } ] } } ]
 })";
+
+std::string videoDriver()
+{
+    const char* asked = std::getenv("WP_TEST_VIDEO_DRIVER");
+    return asked && *asked ? asked : "dummy";
+}
+
+void pushKey(SDL_Keycode key, Uint16 modifiers = KMOD_NONE)
+{
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = key;
+    event.key.keysym.mod = modifiers;
+    SDL_PushEvent(&event);
+}
+
+// Typed text, or (composing) what an input method shows before it is typed.
+void pushText(Uint32 type, const std::string& text)
+{
+    SDL_Event event{};
+    event.type = type;
+    char* into = type == SDL_TEXTINPUT ? event.text.text : event.edit.text;
+    text.copy(into, SDL_TEXTINPUTEVENT_TEXT_SIZE - 1);
+    SDL_PushEvent(&event);
+}
 
 // The window front end on SDL's display-less driver, driven turn by turn on a virtual clock.
 class WindowFrontEndTests : public testing::Test {
@@ -150,7 +180,8 @@ protected:
         return false;
     }
 
-    testsupport::EnvironmentOverride videoDriver_{"SDL_VIDEODRIVER", "dummy"};
+    // SDL's display-less driver, unless a run on an X server asks for its own (WP_TEST_VIDEO_DRIVER=x11).
+    testsupport::EnvironmentOverride videoDriver_{"SDL_VIDEODRIVER", videoDriver()};
     testsupport::VirtualMainQueue main_;
     shelltest::ApplicationFolder folder_{
         "Box", [](ui::ClassRegistry& registry) {
@@ -279,6 +310,59 @@ TEST_F(WindowFrontEndTests, ASpinnerTurnsByItselfUntilItStopsOrLeavesTheScreen)
         }
         EXPECT_EQ(frontEnd_->framesDrawn(), frames + 1) << c.what << ": still drawing";
     }
+}
+
+TEST_F(WindowFrontEndTests, TypedComposedAndPastedTextReachesTheFieldWhoseCaretBlinksThenRests)
+{
+    ASSERT_TRUE(frontEnd_->open()) << SDL_GetError();
+    ASSERT_TRUE(frontEnd_->turn());
+    auto field = std::dynamic_pointer_cast<ui::TextField>(frontEnd_->window().viewWithIdentifier("field"));
+    ASSERT_TRUE(field);
+    click("field");
+    ASSERT_TRUE(frontEnd_->turn());
+    ASSERT_TRUE(field->isFirstResponder());
+
+    pushText(SDL_TEXTINPUT, "H\u00e9");
+    pushText(SDL_TEXTEDITING, "\u306b");
+    ASSERT_TRUE(frontEnd_->turn());
+    EXPECT_EQ(field->text(), "H\u00e9") << "composed text is shown, not typed";
+    pushText(SDL_TEXTEDITING, "");
+    pushText(SDL_TEXTINPUT, "\u65e5");
+    services::Clipboard::general().setString(" there");
+    pushKey(SDLK_v, KMOD_LCTRL);
+    pushKey(SDLK_HOME);
+    pushKey(SDLK_DELETE);
+    pushKey(SDLK_END);
+    pushKey(SDLK_LEFT, KMOD_LSHIFT);
+    pushKey(SDLK_BACKSPACE);
+    ASSERT_TRUE(frontEnd_->turn());
+    EXPECT_EQ(field->text(), "\u00e9\u65e5 ther");
+    pushKey(SDLK_a, KMOD_RCTRL);
+    pushKey(SDLK_c, KMOD_RCTRL);
+    pushKey(SDLK_RIGHT);
+    pushText(SDL_TEXTINPUT, "e");
+    ASSERT_TRUE(frontEnd_->turn());
+    EXPECT_EQ(services::Clipboard::general().string(), "\u00e9\u65e5 ther");
+    EXPECT_EQ(field->text(), "\u00e9\u65e5 there");
+
+    // At rest the caret redraws the field alone, twice a second, and stops blinking after a while.
+    const auto onScreen = field->convertRectToView(field->bounds(), nullptr);
+    const graphics::PixelRect fieldPixels{int(onScreen.minX()), int(onScreen.minY()), int(onScreen.width()),
+                                          int(onScreen.height())};
+    const double refresh = frontEnd_->refreshSeconds();
+    auto framesOver = [&](double seconds) {
+        const int before = frontEnd_->framesDrawn();
+        for (int i = 0; i < int(std::lround(seconds / refresh)); ++i) {
+            main_.clock().advance(refresh);
+            EXPECT_TRUE(frontEnd_->turn());
+            EXPECT_EQ(frontEnd_->lastUpload().bounds(), fieldPixels);
+        }
+        return frontEnd_->framesDrawn() - before;
+    };
+    EXPECT_NEAR(framesOver(2), 4, 1);
+    framesOver(ui::TextField::blinkTimeout);
+    EXPECT_EQ(framesOver(2), 0);
+    EXPECT_FALSE(dispatch::MainQueue::current().secondsUntilNextTask()) << "still waking up";
 }
 
 } // namespace

@@ -230,7 +230,7 @@ TEST(InterfaceLoaderTest, AScreenFromItsDescriptionLaysOutAndReactsToTapsTypingA
     EXPECT_TRUE(app.login->nameField->isEditing());
     EXPECT_EQ(app.login->nameField->text(), std::optional<std::string>(""));
     app.window->typeText("Ada");
-    app.window->pressReturn();
+    app.window->pressKey({ui::Key::enter});
     EXPECT_EQ(app.login->returns, 1);
     EXPECT_FALSE(app.login->nameField->isEditing());
 
