@@ -219,6 +219,12 @@ foundation::Status SdlFrontEnd::open()
     s.clipboardInstalled = true;
     // The window's own surface: frames go straight into it, rectangle by rectangle, and the window system
     // gets only those rectangles. The pacer keeps to the refresh rate without blocking in a present.
+    // On X11, SDL would otherwise put the surface behind a GL texture and upload the whole window for every
+    // rectangle (a blinking caret cost a tenth of a core under software GL); the environment may still
+    // ask for it. Other drivers have no plain surface, so they keep SDL's choice.
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::string_view(driver) == "x11") {
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    }
     if (!SDL_GetWindowSurface(s.window)) {
         return sdlFailure("cannot draw into the window");
     }
