@@ -5,6 +5,7 @@
 #include "platform/foundation/Console.h"
 #include "platform/shell/FramePacer.h"
 #include "platform/shell/FrameRenderer.h"
+#include "platform/shell/WindowIcon.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ApplicationMain.h"
 #include "platform/ui/Compositor.h"
@@ -142,6 +143,7 @@ foundation::Status SdlFrontEnd::open()
     if (!s.window) {
         return sdlFailure("cannot open a window");
     }
+    WindowIcon::apply(s.window);
     // The window's own surface: frames go straight into it, rectangle by rectangle, and the window system
     // gets only those rectangles. The pacer keeps to the refresh rate without blocking in a present.
     if (!SDL_GetWindowSurface(s.window)) {
