@@ -9,10 +9,8 @@ if(TARGET dev-backend)
             RENAME wallpapers-dev-backend)
 endif()
 install(DIRECTORY ${PROJECT_BINARY_DIR}/resources/ DESTINATION ${CMAKE_INSTALL_DATADIR}/wallpapers)
-# The entry starts the program by its full path, so that a prefix outside PATH (/opt/...) works too.
-configure_file(${PROJECT_SOURCE_DIR}/resources/desktop/wallpapers.desktop.in
-               ${PROJECT_BINARY_DIR}/desktop/wallpapers.desktop @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/desktop/wallpapers.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/desktop/wallpapers.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/images/appIcon.png.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps RENAME wallpapers.svg)
 install(FILES ${PROJECT_BINARY_DIR}/resources/images/appIcon.png

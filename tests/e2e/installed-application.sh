@@ -40,8 +40,7 @@ grep -q "\"CFBundleShortVersionString\": \"$version\"" "$root/share/wallpapers/I
 # The PNG header's width and height (bytes 16 to 23, big-endian).
 size=$(od -An -tu1 -j16 -N8 "$root/share/icons/hicolor/256x256/apps/wallpapers.png" | tr -s ' ')
 [ "$size" = " 0 0 1 0 0 0 1 0" ] || fail "the hicolor PNG icon is not 256 x 256 (header:$size)"
-grep -qx "Exec=$prefix/bin/wallpapers" "$root/share/applications/wallpapers.desktop" ||
-    fail "the desktop entry runs something else"
+grep -qx "Exec=wallpapers" "$root/share/applications/wallpapers.desktop" || fail "the desktop entry runs something else"
 grep -q '^Icon=wallpapers$' "$root/share/applications/wallpapers.desktop" || fail "the desktop entry names another icon"
 if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$root/share/applications/wallpapers.desktop" || fail "desktop-file-validate"
