@@ -45,7 +45,7 @@ grep -q '^Icon=wallpapers$' "$root/share/applications/wallpapers.desktop" || fai
 if command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$root/share/applications/wallpapers.desktop" || fail "desktop-file-validate"
 else
-    echo "desktop-file-validate is not installed; the desktop entry was not validated"
+    echo "desktop-file-validate is missing (scripts/install-deps installs it): the desktop entry was not validated"
 fi
 
 # Everything runs from a folder that has nothing of the build in it, and writes only to the scratch.
