@@ -62,11 +62,7 @@ void AppDelegate::applicationDidBecomeActive(ui::Application& application)
 {
     (void)application;
     ui::Application::shared().setApplicationIconBadgeNumber(0);
-    if (defaults_->objectForKey("appOpens")) {
-        defaults_->setInteger(defaults_->integerForKey("appOpens") + 1, "appOpens");
-    } else {
-        defaults_->setInteger(1, "appOpens");
-    }
+    defaults_->incrementInteger("appOpens");
 }
 
 void AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(ui::Application& application,

@@ -181,15 +181,8 @@ void AlertHelper::showNotificationPrompt(bool animated, const std::shared_ptr<ui
             });
     });
     dialog->addButtons({decline, accept});
-    on->present(dialog, animated, [helper] {
-        auto& defaults = *helper->defaults_;
-        if (defaults.objectForKey(notificationRequestShownCountKey)) {
-            defaults.setInteger(defaults.integerForKey(notificationRequestShownCountKey) + 1,
-                                notificationRequestShownCountKey);
-        } else {
-            defaults.setInteger(1, notificationRequestShownCountKey);
-        }
-    });
+    on->present(dialog, animated,
+                [helper] { helper->defaults_->incrementInteger(notificationRequestShownCountKey); });
 }
 
 namespace {

@@ -413,16 +413,11 @@ void MainViewController::savedImage(const graphics::ImagePtr&, const std::option
         notificationHelper.showBanner("Error", "The Wallpaper couldn't be saved", 4);
         return;
     }
-    if (!defaults->objectForKey("totalWallpapersSaved")) {
-        defaults->setInteger(1, "totalWallpapersSaved");
-    } else {
-        const std::int64_t saved = defaults->integerForKey("totalWallpapersSaved") + 1;
-        defaults->setInteger(saved, "totalWallpapersSaved");
-        if (saved == 2 || saved == 6 || saved == 14 || saved == 25) {
-            alertHelper->showNotificationPrompt(true, self());
-        } else if (saved == 3) {
-            alertHelper->showRatingPrompt(self());
-        }
+    const std::int64_t saved = defaults->incrementInteger("totalWallpapersSaved");
+    if (saved == 2 || saved == 6 || saved == 14 || saved == 25) {
+        alertHelper->showNotificationPrompt(true, self());
+    } else if (saved == 3) {
+        alertHelper->showRatingPrompt(self());
     }
     notificationHelper.showBanner("Saved", "Wallpaper saved to your photos library. Open? ", 3);
 }

@@ -6,8 +6,6 @@
 #include "platform/services/PhotoAlbum.h"
 #include "platform/ui/View.h"
 
-#include <limits>
-
 CanvasSavingViewController::CanvasSavingViewController()
     : defaults(foundation::UserDefaults::standardShared()),
       alertHelper(std::make_shared<AlertHelper>(foundation::UserDefaults::standardShared(),
@@ -57,17 +55,8 @@ void CanvasSavingViewController::savedImage(const graphics::ImagePtr&,
         notificationHelper.showBanner("Error", "The Wallpaper couldn't be saved", 4);
         return;
     }
-    if (!defaults->objectForKey(savedCountKey)) {
-        defaults->setInteger(1, savedCountKey);
-    } else {
-        const std::int64_t previous = defaults->integerForKey(savedCountKey);
-        // At the largest value the count stays where it is rather than wrapping to a negative one.
-        const std::int64_t count =
-            previous == std::numeric_limits<std::int64_t>::max() ? previous : previous + 1;
-        defaults->setInteger(count, savedCountKey);
-        if (count == ratingPromptCount) {
-            alertHelper->showRatingPrompt(shared_from_this());
-        }
+    if (defaults->incrementInteger(savedCountKey) == ratingPromptCount) {
+        alertHelper->showRatingPrompt(shared_from_this());
     }
     notificationHelper.showBanner("Saved", "Wallpaper saved to your photos library", 3);
 }

@@ -47,7 +47,7 @@ void BM_ParseAndMapToObjects(benchmark::State& state)
 {
     const std::string& body = queryResponse();
     for (auto _ : state) {
-        auto records = wire::parseQueryResponse("Data", body);
+        auto records = wire::parseQueryResponse("Data", body, objectCount);
         if (!records) {
             state.SkipWithError(records.error().message.c_str());
             break;

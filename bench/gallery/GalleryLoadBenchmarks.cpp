@@ -43,7 +43,7 @@ void BM_LoadTwoThousandEntriesAgainstParsing(benchmark::State& state)
 {
     benchsupport::GalleryScene scene;
     const std::string& body = queryResponse();
-    auto records = backend::wire::parseQueryResponse("Data", body);
+    auto records = backend::wire::parseQueryResponse("Data", body, 2000);
     if (!records) {
         state.SkipWithError(records.error().message.c_str());
         return;

@@ -1,12 +1,12 @@
 #include "bench/gallery/GalleryScene.h"
 #include "bench/support/AnchorFrame.h"
+#include "bench/support/PeakMemory.h"
 #include "bench/support/PhotoLikePicture.h"
 #include "bench/support/RunLength.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -17,27 +17,6 @@ constexpr int screenHeight = 2532;
 constexpr int pageCount = 200;
 // A main-thread step leaves the frame most of a display refresh: at most this many anchor frames.
 constexpr double stepBudgetInAnchors = 2.5;
-
-// The kernel's high-water mark of resident memory, which `resetPeak` sets back to the current size.
-std::int64_t peakResidentBytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::stoll(line.substr(6)) * 1024;
-        }
-    }
-    return 0;
-}
-
-bool resetPeak()
-{
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    clear.flush();
-    return static_cast<bool>(clear);
-}
 
 // Paging through 200 JPEG pages of one size (argument: 0 for the screen's own 1170 x 2532, 1 for
 // 8192 x 8192), each download decoded and faded in, the release windows firing on the way. Reports the
@@ -63,7 +42,7 @@ void BM_PageThroughTwoHundredPhotos(benchmark::State& state)
         }
 
         const auto baseline = benchsupport::residentBytes();
-        const bool peakKept = resetPeak();
+        const bool peakKept = benchsupport::resetPeak();
         std::int64_t sampledPeak = baseline;
         std::int64_t keptFilesPeak = 0;
         const auto sample = [&] {
@@ -87,7 +66,7 @@ void BM_PageThroughTwoHundredPhotos(benchmark::State& state)
             state.SkipWithError("paging did not reach the last page");
             return;
         }
-        const auto peak = peakKept ? std::max(peakResidentBytes(), sampledPeak) : sampledPeak;
+        const auto peak = peakKept ? std::max(benchsupport::peakResidentBytes(), sampledPeak) : sampledPeak;
         const double pages = static_cast<double>(peak - baseline) / screenImage;
 
         std::sort(steps.begin(), steps.end());

@@ -8,22 +8,12 @@
 
 #include <chrono>
 #include <ctime>
-#include <fstream>
 #include <random>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace benchsupport {
-
-std::int64_t residentBytes()
-{
-    std::ifstream statm("/proc/self/statm");
-    std::int64_t size = 0;
-    std::int64_t resident = 0;
-    statm >> size >> resident;
-    return resident * static_cast<std::int64_t>(::sysconf(_SC_PAGESIZE));
-}
 
 std::int64_t unnamedFileBytes()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bench/support/PeakMemory.h"
 #include "bench/support/VirtualTimeSandbox.h"
 #include "gallery/MainViewController.h"
 #include "platform/backend/InMemoryService.h"
@@ -19,8 +20,6 @@
 
 namespace benchsupport {
 
-// Resident memory of the process in bytes, from /proc/self/statm.
-std::int64_t residentBytes();
 // Bytes in the files without a name that the process holds open (images keep their published files
 // there, outside resident memory).
 std::int64_t unnamedFileBytes();

@@ -9,8 +9,9 @@ namespace backend {
 void File::getDataInBackground(DataCompletion completion) const
 {
     auto queue = dispatch::MainQueue::currentShared();
-    auto deliver = [queue, completion = std::move(completion)](FileResponse response) {
-        queue->async([completion, response = std::move(response)]() mutable {
+    // Moved into the main-queue task, so that what the completion holds is released on the main thread.
+    auto deliver = [queue, completion = std::move(completion)](FileResponse response) mutable {
+        queue->async([completion = std::move(completion), response = std::move(response)]() mutable {
             if (completion) {
                 completion(std::move(response.data), std::move(response.error));
             }

@@ -259,12 +259,14 @@ void HttpService::findObjects(QueryRequest request, std::function<void(QueryResp
     }
     Request http{"GET", configuration_.server + path + (parameters.empty() ? "" : "?" + parameters),
                  "query on \"" + request.className + "\" (GET " + path + ")", std::nullopt};
-    pool_.async([this, http = std::move(http), className = request.className, done = std::move(done)] {
+    const std::size_t limit =
+        request.limit ? static_cast<std::size_t>(*request.limit) : wire::defaultQueryLimit;
+    pool_.async([this, http = std::move(http), className = request.className, limit, done = std::move(done)] {
         QueryResponse response;
         Reply reply = perform(http);
         if (reply.error) {
             response.error = std::move(reply.error);
-        } else if (auto records = wire::parseQueryResponse(className, reply.body)) {
+        } else if (auto records = wire::parseQueryResponse(className, reply.body, limit)) {
             response.objects = std::move(*records);
         } else {
             response.error =

@@ -4,6 +4,7 @@
 #include "platform/dispatch/MainQueue.h"
 #include "platform/foundation/Console.h"
 #include "platform/foundation/File.h"
+#include "platform/foundation/PartialFile.h"
 
 #include <array>
 #include <cstdio>
@@ -65,6 +66,7 @@ foundation::Result<std::shared_ptr<Installation>> Installation::load(const std::
         return foundation::Result<std::shared_ptr<Installation>>::failure(
             "cannot create the data folder " + folder.string() + ": " + error.message());
     }
+    foundation::PartialFile::removeStale(folder);
     std::filesystem::path file = folder / fileName;
     if (std::filesystem::exists(file, error)) {
         std::ifstream in(file, std::ios::binary);
@@ -146,8 +148,9 @@ void Installation::startSave()
     }
     saving_ = true;
     auto queue = dispatch::MainQueue::currentShared();
-    service->saveInstallation(record(), [queue, self = shared_from_this()](SaveResponse response) {
-        queue->async([self, response = std::move(response)]() { self->finishSave(response); });
+    service->saveInstallation(record(), [queue, self = shared_from_this()](SaveResponse response) mutable {
+        queue->async(
+            [self = std::move(self), response = std::move(response)]() { self->finishSave(response); });
     });
 }
 

@@ -55,8 +55,11 @@ std::vector<std::string> Object::keys() const
 void Object::saveInBackground(SaveCompletion completion)
 {
     auto queue = dispatch::MainQueue::currentShared();
-    auto deliver = [queue, record = record_, completion = std::move(completion)](SaveResponse response) {
-        queue->async([record, completion, response = std::move(response)]() {
+    // Moved into the main-queue task, so that what the completion holds is released on the main thread.
+    auto deliver = [queue, record = record_,
+                    completion = std::move(completion)](SaveResponse response) mutable {
+        queue->async([record = std::move(record), completion = std::move(completion),
+                      response = std::move(response)]() {
             if (!response.error) {
                 if (response.objectId) {
                     record->objectId = response.objectId;

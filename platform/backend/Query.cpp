@@ -43,8 +43,9 @@ Query& Query::limit(int count)
 void Query::findObjectsInBackground(FindCompletion completion) const
 {
     auto queue = dispatch::MainQueue::currentShared();
-    auto deliver = [queue, completion = std::move(completion)](QueryResponse response) {
-        queue->async([completion, response = std::move(response)]() mutable {
+    // Moved into the main-queue task, so that what the completion holds is released on the main thread.
+    auto deliver = [queue, completion = std::move(completion)](QueryResponse response) mutable {
+        queue->async([completion = std::move(completion), response = std::move(response)]() mutable {
             if (!completion) {
                 return;
             }

@@ -1,5 +1,8 @@
 #include "platform/backend/WireFormat.h"
 
+#include "platform/foundation/JsonReader.h"
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -194,9 +197,9 @@ foundation::Result<std::optional<Date>> readDateField(const Json& json, const ch
 
 foundation::Result<Json> parseJson(std::string_view body)
 {
-    Json json = Json::parse(body.begin(), body.end(), nullptr, false);
-    if (json.is_discarded()) {
-        return failure<Json>("the response is not valid JSON");
+    auto json = foundation::JsonReader::parse(body, {maxAnswerDepth, maxAnswerValues});
+    if (!json) {
+        return failure<Json>("the response cannot be read: " + json.error().message);
     }
     return json;
 }
@@ -332,7 +335,7 @@ foundation::Result<ObjectRecord> recordFromJson(const std::string& className, co
 }
 
 foundation::Result<std::vector<ObjectRecord>> parseQueryResponse(const std::string& className,
-                                                                 std::string_view body)
+                                                                 std::string_view body, std::size_t limit)
 {
     using Records = std::vector<ObjectRecord>;
     auto json = parseJson(body);
@@ -343,9 +346,11 @@ foundation::Result<std::vector<ObjectRecord>> parseQueryResponse(const std::stri
     if (!json->is_object() || results == json->end() || !results->is_array()) {
         return failure<Records>("the response is not {\"results\": [...]}");
     }
+    // The server promises no more than the limit; whatever it sends beyond that is not read.
+    const std::size_t kept = std::min(results->size(), limit);
     Records records;
-    records.reserve(results->size());
-    for (std::size_t i = 0; i < results->size(); ++i) {
+    records.reserve(kept);
+    for (std::size_t i = 0; i < kept; ++i) {
         auto record = recordFromJson(className, (*results)[i]);
         if (!record) {
             return failure<Records>("result " + std::to_string(i) + ": " + record.error().message);
@@ -398,10 +403,11 @@ Json installationToJson(const InstallationRecord& record)
 
 std::optional<std::pair<int, std::string>> parseErrorBody(std::string_view body)
 {
-    Json json = Json::parse(body.begin(), body.end(), nullptr, false);
-    if (json.is_discarded() || !json.is_object()) {
+    auto parsed = parseJson(body);
+    if (!parsed || !parsed->is_object()) {
         return std::nullopt;
     }
+    const Json& json = *parsed;
     auto code = json.find("code");
     auto error = json.find("error");
     if (code == json.end() || !code->is_number_integer() || error == json.end() || !error->is_string()) {

@@ -1,5 +1,6 @@
 #include "platform/dispatch/MainQueue.h"
 
+#include <cassert>
 #include <chrono>
 #include <stdexcept>
 #include <string>
@@ -13,7 +14,8 @@ std::shared_ptr<MainQueue> currentQueue;
 
 } // namespace
 
-MainQueue::MainQueue(std::shared_ptr<Clock> clock) : clock_(std::move(clock)), mainThread_(std::this_thread::get_id())
+MainQueue::MainQueue(std::shared_ptr<Clock> clock)
+    : clock_(std::move(clock)), mainThread_(std::this_thread::get_id())
 {
     if (!clock_) {
         throw std::invalid_argument("MainQueue needs a clock");
@@ -72,6 +74,8 @@ void MainQueue::submit(double deadline, Task task)
 
 std::size_t MainQueue::runDue(double now, std::uint64_t sequenceLimit)
 {
+    // Screens, views and controllers live on the main thread; a queue run elsewhere would share them.
+    assert(isMainThread() && "main-queue work runs on the thread the queue is bound to");
     std::size_t ran = 0;
     for (;;) {
         Task task;
@@ -170,7 +174,7 @@ bool MainQueue::runUntil(const std::function<bool()>& predicate, double timeoutS
 {
     using std::chrono::steady_clock;
     const auto deadline = steady_clock::now() + std::chrono::duration_cast<steady_clock::duration>(
-                                                     std::chrono::duration<double>(timeoutSeconds));
+                                                    std::chrono::duration<double>(timeoutSeconds));
     for (;;) {
         while (pump() > 0) {
         }

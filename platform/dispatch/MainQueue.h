@@ -21,7 +21,10 @@ using Task = std::function<void()>;
  *
  * 1. Every task has a deadline on the queue's clock and a submission number. `async` uses "now",
  *    `asyncAfter` adds its delay. Tasks run in deadline order, ties in submission order.
- * 2. Any thread may submit; only the main thread runs tasks (pump and the run* calls).
+ * 2. Any thread may submit; only the main thread runs tasks (pump and the run* calls; debug builds
+ *    assert it). What a task captures is released on the main thread after it ran, so a worker hands
+ *    a completion over by moving it into the task it submits, keeping no copy of its own: the copy a
+ *    worker keeps would be the last owner of a screen closed meanwhile.
  * 3. `pump` runs the tasks that are due and were submitted before it started, so a task that keeps
  *    re-posting itself cannot trap the caller; the run* calls repeat pumps until their condition holds.
  * 4. With a virtual clock, time moves only in `runFor` and `runUntilIdle`, which step the clock from

@@ -117,6 +117,8 @@ void WorkerPool::run()
             ++busy_;
         }
         task();
+        // What the task held goes before the pool reports it done, so waiting for idle also waits for that.
+        task = nullptr;
         {
             std::lock_guard lock(mutex_);
             --busy_;

@@ -1,7 +1,10 @@
 #include "platform/foundation/File.h"
 
+#include "platform/foundation/PartialFile.h"
+
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -77,7 +80,24 @@ Result<std::string> File::read(const std::filesystem::path& path)
     return contents.str();
 }
 
-Status File::writeAtomically(const std::filesystem::path& path, std::string_view bytes)
+mode_t File::documentMode()
+{
+    // Reading the umask through umask() would change it for a moment under other threads.
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("Umask:")) {
+            try {
+                return 0666 & ~mode_t(std::stoul(line.substr(6), nullptr, 8));
+            } catch (const std::exception&) {
+                break;
+            }
+        }
+    }
+    return 0644;
+}
+
+Status File::writeAtomically(const std::filesystem::path& path, std::string_view bytes, FileAccess access)
 {
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
     std::error_code folderError;
@@ -87,7 +107,7 @@ Status File::writeAtomically(const std::filesystem::path& path, std::string_view
                                folderError.value());
     }
 
-    std::string temporary = (folder / (path.filename().string() + ".tmp-XXXXXX")).string();
+    std::string temporary = PartialFile::pattern(folder, path.filename().string());
     Descriptor file(::mkstemp(temporary.data()));
     if (file.get() < 0) {
         int code = errno;
@@ -98,6 +118,9 @@ Status File::writeAtomically(const std::filesystem::path& path, std::string_view
         ::unlink(temporary.c_str());
         return Status::failure(describe(what, path, code), code);
     };
+    if (access == FileAccess::userDocument && ::fchmod(file.get(), documentMode()) != 0) {
+        return fail("cannot set the mode of");
+    }
     if (!writeAll(file.get(), bytes)) {
         return fail("cannot write");
     }

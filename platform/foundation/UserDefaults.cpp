@@ -2,6 +2,8 @@
 
 #include "platform/foundation/Console.h"
 #include "platform/foundation/File.h"
+#include "platform/foundation/JsonReader.h"
+#include "platform/foundation/PartialFile.h"
 #include "platform/foundation/Paths.h"
 
 #include <cerrno>
@@ -44,6 +46,32 @@ Result<std::filesystem::path> moveAside(const std::filesystem::path& file)
         return Result<std::filesystem::path>::failure(std::strerror(code), code);
     }
     return Result<std::filesystem::path>::failure("no free name to move it to", EEXIST);
+}
+
+// 0 when not a number; fractions are cut off, Booleans count as 0 and 1.
+std::int64_t integerOf(const nlohmann::json& value)
+{
+    if (value.is_number_integer() && !value.is_number_unsigned()) {
+        return value.get<std::int64_t>();
+    }
+    if (value.is_number_unsigned()) {
+        auto number = value.get<std::uint64_t>();
+        constexpr auto largest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+        return number > largest ? std::numeric_limits<std::int64_t>::max()
+                                : static_cast<std::int64_t>(number);
+    }
+    if (value.is_number_float()) {
+        double number = value.get<double>();
+        // Outside this range the conversion would be undefined.
+        if (!std::isfinite(number) || number >= 9.2233720368547758e18 || number < -9.2233720368547758e18) {
+            return 0;
+        }
+        return static_cast<std::int64_t>(number);
+    }
+    if (value.is_boolean()) {
+        return value.get<bool>() ? 1 : 0;
+    }
+    return 0;
 }
 
 } // namespace
@@ -92,6 +120,7 @@ std::filesystem::path UserDefaults::standardFile()
 
 void UserDefaults::load()
 {
+    PartialFile::removeStale(file_.has_parent_path() ? file_.parent_path() : ".");
     std::error_code error;
     if (!std::filesystem::exists(std::filesystem::symlink_status(file_, error))) {
         return;
@@ -100,13 +129,15 @@ void UserDefaults::load()
     if (auto contents = File::read(file_); !contents) {
         problem = contents.error().message;
     } else {
-        nlohmann::json parsed = nlohmann::json::parse(*contents, nullptr, false);
-        if (parsed.is_discarded()) {
-            problem = "it is not valid JSON";
-        } else if (!parsed.is_object()) {
+        // The values stored here are flat; a file nested deeper is not one of ours, and writing it back
+        // would recurse as deep as it goes.
+        auto parsed = JsonReader::parse(*contents);
+        if (!parsed) {
+            problem = parsed.error().message;
+        } else if (!parsed->is_object()) {
             problem = "it does not hold a JSON object";
         } else {
-            values_ = std::move(parsed);
+            values_ = std::move(*parsed);
             return;
         }
     }
@@ -136,30 +167,7 @@ std::optional<nlohmann::json> UserDefaults::objectForKey(std::string_view key) c
 std::int64_t UserDefaults::integerForKey(std::string_view key) const
 {
     auto value = objectForKey(key);
-    if (!value) {
-        return 0;
-    }
-    if (value->is_number_integer() && !value->is_number_unsigned()) {
-        return value->get<std::int64_t>();
-    }
-    if (value->is_number_unsigned()) {
-        auto number = value->get<std::uint64_t>();
-        constexpr auto largest = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-        return number > largest ? std::numeric_limits<std::int64_t>::max()
-                                : static_cast<std::int64_t>(number);
-    }
-    if (value->is_number_float()) {
-        double number = value->get<double>();
-        // Outside this range the conversion would be undefined.
-        if (!std::isfinite(number) || number >= 9.2233720368547758e18 || number < -9.2233720368547758e18) {
-            return 0;
-        }
-        return static_cast<std::int64_t>(number);
-    }
-    if (value->is_boolean()) {
-        return value->get<bool>() ? 1 : 0;
-    }
-    return 0;
+    return value ? integerOf(*value) : 0;
 }
 
 bool UserDefaults::boolForKey(std::string_view key) const
@@ -189,6 +197,23 @@ std::optional<std::string> UserDefaults::stringForKey(std::string_view key) cons
 void UserDefaults::setInteger(std::int64_t value, std::string_view key)
 {
     change(key, value);
+}
+
+std::int64_t UserDefaults::incrementInteger(std::string_view key)
+{
+    std::int64_t next = 1;
+    {
+        std::lock_guard lock(mutex_);
+        auto& value = values_[std::string(key)];
+        if (!value.is_null()) {
+            const std::int64_t count = integerOf(value);
+            next = count == std::numeric_limits<std::int64_t>::max() ? count : count + 1;
+        }
+        value = next;
+        ++changeCount_;
+    }
+    changed_.notify_one();
+    return next;
 }
 
 void UserDefaults::setBool(bool value, std::string_view key)
@@ -247,7 +272,8 @@ void UserDefaults::writerLoop()
         }
         const std::uint64_t target = changeCount_;
         // Invalid UTF-8 in a text value must not make the whole store unwritable.
-        std::string bytes = values_.dump(4, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+        // Compact, so that a file is never written back larger than it was read.
+        std::string bytes = values_.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
         const std::optional<std::string> off = persistenceOff_;
         lock.unlock();
 

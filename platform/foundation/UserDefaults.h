@@ -18,15 +18,17 @@ namespace foundation {
 /*
  * User defaults: a small typed key-value store kept in one JSON object file.
  *
- * 1. Opening reads the file once. A missing file is an empty store. A file that cannot be read or is
- *    not a JSON object is renamed aside (".corrupt", ".corrupt-2", ...) with one console warning and
- *    the store starts empty; the bad file is never written over. If it cannot even be moved, this
- *    store keeps its values in memory only.
+ * 1. Opening removes the temporaries of killed writers in the file's folder (PartialFile), then
+ *    reads the file once. A missing file is an empty store. A file that cannot be read, is not a JSON
+ *    object or goes past JsonReader's bounds (nested more than 64 deep, say) is renamed aside
+ *    (".corrupt", ".corrupt-2", ...) with one console warning and the store starts empty; the bad
+ *    file is never written over. If it cannot even be moved, this store keeps its values in memory
+ *    only.
  * 2. Setters change the values in memory at once and wake a writer thread, so the caller never waits
  *    for the disk. The writer always takes the latest values: a burst of changes costs one write.
- * 3. Every write replaces the file atomically and durably (File::writeAtomically). A failed write
- *    leaves the previous file as it was, is reported once on the console, and is tried again with the
- *    next change or flush.
+ * 3. Every write replaces the file atomically and durably (File::writeAtomically), as compact JSON. A
+ *    failed write leaves the previous file as it was, is reported once on the console, and is tried
+ *    again with the next change or flush.
  * 4. flush() blocks until every change made before it is written (or has failed). The application
  *    calls it before it exits; the destructor writes what is pending too.
  */
@@ -54,6 +56,9 @@ public:
     std::optional<std::string> stringForKey(std::string_view key) const;
 
     void setInteger(std::int64_t value, std::string_view key);
+    // A counter: 1 when the key is absent, else integerForKey + 1, staying at the largest integer once
+    // there. Returns the new count.
+    std::int64_t incrementInteger(std::string_view key);
     void setBool(bool value, std::string_view key);
     void setObject(std::string value, std::string_view key);
     void removeObjectForKey(std::string_view key);

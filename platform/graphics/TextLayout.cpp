@@ -2,12 +2,11 @@
 
 #include "platform/graphics/GraphicsContext.h"
 
-#include <pango/pangocairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <pango/pangocairo.h>
 
 namespace graphics {
 
@@ -67,14 +66,15 @@ Laid lay(PangoContext* context, const std::string& text, const TextStyle& style,
     if (bounded && !singleUnwrapped) {
         pango_layout_set_width(layout, int(maxWidth * PANGO_SCALE));
     }
-    pango_layout_set_wrap(layout, style.lineBreakMode == LineBreakMode::byCharWrapping ? PANGO_WRAP_CHAR
-                                                                                      : PANGO_WRAP_WORD_CHAR);
+    pango_layout_set_wrap(layout, style.lineBreakMode == LineBreakMode::byCharWrapping
+                                      ? PANGO_WRAP_CHAR
+                                      : PANGO_WRAP_WORD_CHAR);
     // Without a line limit nothing is truncated (Pango would cut every paragraph to one line).
     if (truncates(style.lineBreakMode) && bounded && lines > 0) {
-        pango_layout_set_ellipsize(layout, style.lineBreakMode == LineBreakMode::byTruncatingHead ? PANGO_ELLIPSIZE_START
-                                           : style.lineBreakMode == LineBreakMode::byTruncatingMiddle
-                                               ? PANGO_ELLIPSIZE_MIDDLE
-                                               : PANGO_ELLIPSIZE_END);
+        pango_layout_set_ellipsize(
+            layout, style.lineBreakMode == LineBreakMode::byTruncatingHead     ? PANGO_ELLIPSIZE_START
+                    : style.lineBreakMode == LineBreakMode::byTruncatingMiddle ? PANGO_ELLIPSIZE_MIDDLE
+                                                                               : PANGO_ELLIPSIZE_END);
         pango_layout_set_height(layout, -lines);
     }
     switch (style.alignment) {
@@ -122,7 +122,9 @@ Laid lay(PangoContext* context, const std::string& text, const TextStyle& style,
 
 } // namespace
 
-TextLayout::TextLayout(std::string text, TextStyle style) : text_(std::move(text)), style_(std::move(style)) {}
+TextLayout::TextLayout(std::string text, TextStyle style) : text_(std::move(text)), style_(std::move(style))
+{
+}
 
 Size TextLayout::measure(double maxWidth) const
 {
@@ -199,9 +201,10 @@ void TextLayout::show(cairo_t* cr, Rect rect) const
     if (text_.empty() || rect.width() <= 0) {
         return;
     }
-    std::unique_ptr<PangoContext, void (*)(gpointer)> context{pango_cairo_create_context(cr), g_object_unref};
-    setFontOptions(context.get());
-    const Laid laid = lay(context.get(), text_, style_, rect.width());
+    // Laid out as `measure` lays it out, in points: a context of the target's transform would space
+    // lines (blank ones most of all) by other metrics than those the caller sized the rectangle with.
+    // Cairo draws the glyphs at the target's own resolution all the same.
+    const Laid laid = lay(measuringContext(), text_, style_, rect.width());
     PangoLayout* layout = laid.layout.get();
     const Placement placement = place(laid, style_, rect);
     cairo_save(cr);
@@ -212,9 +215,81 @@ void TextLayout::show(cairo_t* cr, Rect rect) const
     }
     cairo_set_source_rgba(cr, style_.color.red, style_.color.green, style_.color.blue, style_.color.alpha);
     cairo_move_to(cr, placement.origin.x, placement.origin.y);
-    pango_cairo_update_layout(cr, layout);
     pango_cairo_show_layout(cr, layout);
     cairo_restore(cr);
+}
+
+Rect TextLayout::caretRect(std::size_t index, Rect rect) const
+{
+    const Laid laid = lay(measuringContext(), text_, style_, rect.width());
+    const Placement placement = place(laid, style_, rect);
+    PangoRectangle strong;
+    pango_layout_get_cursor_pos(laid.layout.get(), int(std::min(index, text_.size())), &strong, nullptr);
+    return {placement.origin.x + double(strong.x) / PANGO_SCALE,
+            placement.origin.y + double(strong.y) / PANGO_SCALE, 0, double(strong.height) / PANGO_SCALE};
+}
+
+std::size_t TextLayout::indexAt(Point point, Rect rect) const
+{
+    const Laid laid = lay(measuringContext(), text_, style_, rect.width());
+    const Placement placement = place(laid, style_, rect);
+    int index = 0;
+    int trailing = 0;
+    pango_layout_xy_to_index(laid.layout.get(), int((point.x - placement.origin.x) * PANGO_SCALE),
+                             int((point.y - placement.origin.y) * PANGO_SCALE), &index, &trailing);
+    // A point on the right half of a character puts the caret after it.
+    const char* at = text_.data() + std::min(std::size_t(index), text_.size());
+    const char* end = text_.data() + text_.size();
+    for (; trailing > 0 && at < end; --trailing) {
+        at = g_utf8_find_next_char(at, end) ? g_utf8_find_next_char(at, end) : end;
+    }
+    return std::size_t(at - text_.data());
+}
+
+std::vector<Rect> TextLayout::rangeRects(std::size_t from, std::size_t to, Rect rect) const
+{
+    std::vector<Rect> rects;
+    if (from >= to || text_.empty()) {
+        return rects;
+    }
+    const Laid laid = lay(measuringContext(), text_, style_, rect.width());
+    const Placement placement = place(laid, style_, rect);
+    PangoLayoutIter* iter = pango_layout_get_iter(laid.layout.get());
+    do {
+        PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+        const auto lineStart = std::size_t(line->start_index);
+        const auto lineEnd = lineStart + std::size_t(line->length);
+        const auto start = std::max(from, lineStart);
+        const auto stop = std::min(to, lineEnd);
+        // A selected line break shows as a little space at the end of its line.
+        const bool breakSelected = to > lineEnd && from <= lineEnd && lineEnd < text_.size();
+        if (start >= stop && !breakSelected) {
+            continue;
+        }
+        int top = 0;
+        int bottom = 0;
+        pango_layout_iter_get_line_yrange(iter, &top, &bottom);
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        int* ranges = nullptr;
+        int count = 0;
+        pango_layout_line_get_x_ranges(line, int(start), int(std::max(start, stop)), &ranges, &count);
+        for (int i = 0; i < count; ++i) {
+            const double x0 = double(ranges[2 * i]) / PANGO_SCALE;
+            const double x1 = double(ranges[2 * i + 1]) / PANGO_SCALE;
+            rects.emplace_back(placement.origin.x + x0, placement.origin.y + double(top) / PANGO_SCALE,
+                               x1 - x0, double(bottom - top) / PANGO_SCALE);
+        }
+        g_free(ranges);
+        if (breakSelected) {
+            const double x = double(logical.x + logical.width) / PANGO_SCALE;
+            const double space = style_.font.pointSize() / 3;
+            rects.emplace_back(placement.origin.x + x, placement.origin.y + double(top) / PANGO_SCALE, space,
+                               double(bottom - top) / PANGO_SCALE);
+        }
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+    return rects;
 }
 
 } // namespace graphics

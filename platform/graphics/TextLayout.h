@@ -6,6 +6,7 @@
 
 #include <limits>
 #include <string>
+#include <vector>
 
 typedef struct _cairo cairo_t;
 
@@ -32,7 +33,8 @@ struct TextStyle {
     LineBreakMode lineBreakMode = LineBreakMode::byTruncatingTail;
 };
 
-// Text laid out with Pango in points. Measuring and drawing agree at every scale (no hinting of metrics).
+// Text laid out with Pango in points, with unhinted metrics and the same layout for measuring and
+// drawing, so that a text is as tall where it is drawn as where it was measured, at every scale.
 class TextLayout {
 public:
     TextLayout(std::string text, TextStyle style);
@@ -47,6 +49,14 @@ public:
     // Where `draw` into `rect` may paint: the glyphs' ink and lines, with a point to spare for
     // antialiasing. It reaches past `rect` where the text is taller than it. Empty when nothing is drawn.
     Rect paintedRect(Rect rect) const;
+
+    // Where the caret before the byte at `index` stands when the text is drawn into `rect`: a rectangle of
+    // no width, as tall as its line.
+    Rect caretRect(std::size_t index, Rect rect) const;
+    // The byte index of the caret position nearest to `point`, for text drawn into `rect`.
+    std::size_t indexAt(Point point, Rect rect) const;
+    // The areas that cover bytes [from, to) on each line, for text drawn into `rect`.
+    std::vector<Rect> rangeRects(std::size_t from, std::size_t to, Rect rect) const;
 
     // Renders with Cairo directly (GraphicsContext calls it inside its own masking).
     void show(cairo_t* cr, Rect rect) const;

@@ -1,5 +1,8 @@
 #include "platform/services/AtomicFile.h"
 
+#include "platform/foundation/File.h"
+#include "platform/foundation/PartialFile.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -54,14 +57,14 @@ foundation::Status ensureFolder(const std::filesystem::path& folder)
 foundation::Status writeTemporary(TemporaryFile& temp, const std::filesystem::path& folder,
                                   std::string_view bytes)
 {
-    std::string pattern = (folder / ".writing-XXXXXX").string();
+    std::string pattern = foundation::PartialFile::pattern(folder, "new");
     temp.fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (temp.fd < 0) {
         return fileError("create a file in", folder, errno);
     }
     temp.path = pattern;
     // Saved images and mail are the user's documents: readable by them like any file they make.
-    ::fchmod(temp.fd, 0644);
+    ::fchmod(temp.fd, foundation::File::documentMode());
     const char* data = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {

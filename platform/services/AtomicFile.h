@@ -11,8 +11,9 @@ namespace services {
  * New files that are either absent or complete, never half written, and never written over an earlier
  * one (replacing a file is foundation::File::writeAtomically).
  *
- * 1. The bytes go to a hidden temporary file in the target folder, which is flushed to the disk
- *    (fsync) before it gets its real name, so a crash or a full disk leaves no torn file behind.
+ * 1. The bytes go to a hidden temporary file (a foundation::PartialFile) in the target folder, which is
+ * flushed to the disk (fsync) before it gets its real name, so a crash or a full disk leaves no torn file
+ * behind.
  * 2. The temporary gets its name with link() (or a no-replace rename where the file system has no
  *    hard links), which fails instead of overwriting; on a clash the next numbered name is tried, so
  *    concurrent writers never lose each other's files.

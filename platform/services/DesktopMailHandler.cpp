@@ -5,11 +5,38 @@
 
 namespace services {
 
-DesktopMailHandler::DesktopMailHandler(std::string program) : program_(std::move(program)) {}
+DesktopMailHandler::DesktopMailHandler(std::string program, std::string mimeQuery)
+    : program_(std::move(program)), mimeQuery_(std::move(mimeQuery))
+{
+}
 
 bool DesktopMailHandler::isAvailable() const
 {
-    return Subprocess::isOnPath(program_);
+    return Subprocess::isOnPath(program_) && mailtoHandler().has_value();
+}
+
+std::optional<std::string> DesktopMailHandler::mailtoHandler() const
+{
+    if (!Subprocess::isOnPath(mimeQuery_)) {
+        return std::nullopt;
+    }
+    Subprocess::Options options;
+    options.captureOutput = true;
+    options.maxOutputBytes = 4096;
+    auto outcome = Subprocess::run({mimeQuery_, "query", "default", "x-scheme-handler/mailto"}, options);
+    if (!outcome || outcome->exitStatus != 0) {
+        return std::nullopt;
+    }
+    std::string handler = outcome->output;
+    const auto end = handler.find_first_of("\r\n");
+    handler = handler.substr(0, end);
+    while (!handler.empty() && handler.back() == ' ') {
+        handler.pop_back();
+    }
+    if (handler.empty()) {
+        return std::nullopt;
+    }
+    return handler;
 }
 
 foundation::Result<std::vector<std::string>> DesktopMailHandler::commandLine(const std::string& program,

@@ -17,11 +17,11 @@ dispatch::WorkerPool& openerThreads()
     return pool;
 }
 
-void answer(const std::shared_ptr<dispatch::MainQueue>& queue, const UrlOpener::Completion& completion,
-            bool success)
+// The completion moves into the main-queue task, so what it holds is released on the main thread.
+void answer(const std::shared_ptr<dispatch::MainQueue>& queue, UrlOpener::Completion completion, bool success)
 {
     if (completion) {
-        queue->async([completion, success] { completion(success); });
+        queue->async([completion = std::move(completion), success] { completion(success); });
     }
 }
 
@@ -54,21 +54,25 @@ void DesktopUrlOpener::openURL(std::string_view url, Completion completion)
     auto queue = dispatch::MainQueue::currentShared();
     UrlOpenDecision decision = decide(url);
     if (!decision.accepted()) {
-        answer(queue, completion, false);
+        answer(queue, std::move(completion), false);
         return;
     }
-    openerThreads().async([queue, completion, decision = std::move(decision)] {
-        if (decision.kind == UrlOpenDecision::Kind::photoLibrary) {
-            // An empty library is still a place to show, and the opener fails on a missing folder.
-            std::error_code ignored;
-            std::filesystem::create_directories(decision.argv.back(), ignored);
-        }
-        auto outcome = Subprocess::run(decision.argv);
-        if (!outcome) {
-            foundation::Console::print("cannot open URL: " + outcome.error().message);
-        }
-        answer(queue, completion, outcome && outcome->exitStatus == 0);
-    });
+    openerThreads().async(
+        [queue, completion = std::move(completion), decision = std::move(decision)]() mutable {
+            if (decision.kind == UrlOpenDecision::Kind::photoLibrary) {
+                // An empty library is still a place to show, and the opener fails on a missing folder.
+                std::error_code ignored;
+                std::filesystem::create_directories(decision.argv.back(), ignored);
+            }
+            auto outcome = Subprocess::run(decision.argv);
+            if (!outcome) {
+                foundation::Console::print("cannot open URL: " + outcome.error().message);
+            } else if (outcome->exitStatus != 0) {
+                foundation::Console::print("cannot open URL: " + decision.argv.front() +
+                                           " exited with status " + std::to_string(outcome->exitStatus));
+            }
+            answer(queue, std::move(completion), outcome && outcome->exitStatus == 0);
+        });
 }
 
 } // namespace services

@@ -2,6 +2,7 @@
 
 #include "platform/dispatch/MainQueue.h"
 #include "platform/dispatch/WorkerPool.h"
+#include "platform/foundation/PartialFile.h"
 #include "platform/graphics/PngCodec.h"
 #include "platform/services/AtomicFile.h"
 
@@ -25,7 +26,10 @@ std::string fileStem()
 
 } // namespace
 
-FolderPhotoAlbum::FolderPhotoAlbum(std::filesystem::path folder) : folder_(std::move(folder)) {}
+FolderPhotoAlbum::FolderPhotoAlbum(std::filesystem::path folder) : folder_(std::move(folder))
+{
+    foundation::PartialFile::removeStale(folder_);
+}
 
 foundation::Result<std::filesystem::path> FolderPhotoAlbum::save(const graphics::Image& image,
                                                                  const std::filesystem::path& folder)
@@ -53,22 +57,24 @@ foundation::Result<std::filesystem::path> FolderPhotoAlbum::save(const graphics:
 void FolderPhotoAlbum::writeImage(graphics::ImagePtr image, Completion completion)
 {
     auto mainQueue = dispatch::MainQueue::currentShared();
-    const auto finish = [mainQueue, completion](graphics::ImagePtr written,
-                                                std::optional<foundation::Error> error) {
+    // The completion moves into the main-queue task: it holds the screen that saves, which must not be
+    // let go of on the worker.
+    auto finish = [mainQueue, completion = std::move(completion)](
+                      graphics::ImagePtr written, std::optional<foundation::Error> error) mutable {
         if (completion) {
-            mainQueue->async([completion, written = std::move(written), error = std::move(error)] {
-                completion(written, error);
-            });
+            mainQueue->async([completion = std::move(completion), written = std::move(written),
+                              error = std::move(error)] { completion(written, error); });
         }
     };
     if (!image || image->isEmpty()) {
         finish(image, foundation::Error{"cannot save an empty image to the photo album"});
         return;
     }
-    dispatch::WorkerPool::shared().async([image = std::move(image), folder = folder_, finish] {
-        auto saved = save(*image, folder);
-        finish(image, saved ? std::nullopt : std::optional<foundation::Error>(saved.error()));
-    });
+    dispatch::WorkerPool::shared().async(
+        [image = std::move(image), folder = folder_, finish = std::move(finish)]() mutable {
+            auto saved = save(*image, folder);
+            finish(image, saved ? std::nullopt : std::optional<foundation::Error>(saved.error()));
+        });
 }
 
 } // namespace services

@@ -16,6 +16,8 @@ namespace services {
  * 3. The bytes become a new file "Wallpaper-<date>-<time>.<ext>" (numbered when that name is taken)
  *    through AtomicFile::createUnique: flushed before it is named, never over an earlier file.
  * 4. The completion goes to the main queue of the caller, with the error when any step failed.
+ * 5. Making the album removes the temporaries that killed writers left in its folder
+ *    (foundation::PartialFile::removeStale).
  */
 class FolderPhotoAlbum : public PhotoAlbum {
 public:

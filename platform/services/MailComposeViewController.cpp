@@ -221,9 +221,10 @@ foundation::Status MailComposeViewController::send()
     }
     auto self = std::static_pointer_cast<MailComposeViewController>(shared_from_this());
     auto mainQueue = dispatch::MainQueue::currentShared();
-    dispatch::WorkerPool::shared().async([self, handler, outgoing, mainQueue] {
+    // The screen moves on into the main-queue task, so the worker never holds it last.
+    dispatch::WorkerPool::shared().async([self = std::move(self), handler, outgoing, mainQueue]() mutable {
         auto sent = handler->send(outgoing);
-        mainQueue->async([self, sent = std::move(sent)] {
+        mainQueue->async([self = std::move(self), sent = std::move(sent)] {
             self->busy_ = false;
             if (sent) {
                 self->finish(MailComposeResult::sent, std::nullopt);
@@ -276,17 +277,18 @@ void MailComposeViewController::saveDraft()
     auto handler = handler_ ? handler_ : MailHandler::current();
     auto self = std::static_pointer_cast<MailComposeViewController>(shared_from_this());
     auto mainQueue = dispatch::MainQueue::currentShared();
-    dispatch::WorkerPool::shared().async([self, handler, draft = message(), mainQueue] {
-        auto saved = handler->saveDraft(draft);
-        mainQueue->async([self, saved = std::move(saved)] {
-            self->busy_ = false;
-            if (saved) {
-                self->finish(MailComposeResult::saved, std::nullopt);
-            } else {
-                self->finish(MailComposeResult::failed, saved.error());
-            }
+    dispatch::WorkerPool::shared().async(
+        [self = std::move(self), handler, draft = message(), mainQueue]() mutable {
+            auto saved = handler->saveDraft(draft);
+            mainQueue->async([self = std::move(self), saved = std::move(saved)] {
+                self->busy_ = false;
+                if (saved) {
+                    self->finish(MailComposeResult::saved, std::nullopt);
+                } else {
+                    self->finish(MailComposeResult::failed, saved.error());
+                }
+            });
         });
-    });
 }
 
 void MailComposeViewController::finish(MailComposeResult result, std::optional<foundation::Error> error)

@@ -21,7 +21,8 @@ public:
     virtual foundation::Result<std::filesystem::path> saveDraft(const MailMessage& message);
 
     // The process-wide handler. The first use picks an OutboxMailHandler when WALLPAPERS_OUTBOX_DIR is
-    // set, else a DesktopMailHandler (xdg-email). Returns the one replaced.
+    // set, else a DesktopMailHandler (xdg-email, available only when the desktop has a mail program).
+    // Returns the one replaced.
     static std::shared_ptr<MailHandler> current();
     static std::shared_ptr<MailHandler> setCurrent(std::shared_ptr<MailHandler> handler);
 

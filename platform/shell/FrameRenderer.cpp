@@ -49,7 +49,8 @@ foundation::Status FrameRenderer::writePNG(ui::Window& window, const std::filesy
         std::filesystem::create_directories(path.parent_path(), error);
     }
     return foundation::File::writeAtomically(
-        path, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+        path, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()),
+        foundation::FileAccess::userDocument);
 }
 
 } // namespace shell

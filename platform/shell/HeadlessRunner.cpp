@@ -7,6 +7,7 @@
 #include "platform/kits/BannerQueue.h"
 #include "platform/kits/BannerView.h"
 #include "platform/services/ServiceFolders.h"
+#include "platform/shell/GeneralClipboard.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ApplicationMain.h"
@@ -160,6 +161,7 @@ int HeadlessRunner::run()
         return 1;
     }
     window_ = main->window;
+    window_->setClipboard(generalClipboard());
     ui::launchAndActivate(application_, *main);
     // The first frame is drawn before anything waits for the network.
     if (auto frame = renderer_.render(*window_); !frame) {
@@ -203,7 +205,9 @@ foundation::Status HeadlessRunner::execute(const ScriptCommand& command)
         afterInput();
         return foundation::Success{};
     case CommandKind::pressReturn:
-        if (!window_->pressReturn()) {
+    case CommandKind::key:
+        if (!window_->pressKey(command.kind == CommandKind::key ? command.key
+                                                                : ui::KeyPress{ui::Key::enter})) {
             return foundation::Status::failure("nothing on screen takes text");
         }
         afterInput();

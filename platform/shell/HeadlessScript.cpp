@@ -28,12 +28,47 @@ std::string argument(std::string_view text)
     return std::string(text);
 }
 
-std::optional<double> number(std::string_view text)
+// Bounds of the numbers a script may hold; anything beyond them is a typo, never a test.
+constexpr double maxWaitSeconds = 3600;
+constexpr double maxTapCoordinate = 10000;
+constexpr int maxPhotoCount = 1000000;
+
+std::string format(double value)
+{
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+// Whether `text` is written as a decimal number, however large or small.
+bool looksNumeric(std::string_view text)
 {
     double value = 0;
     const auto* end = text.data() + text.size();
     auto [pointer, error] = std::from_chars(text.data(), end, value);
-    if (error != std::errc() || pointer != end || !std::isfinite(value)) {
+    return pointer == end && !text.empty() &&
+           (error == std::errc() || error == std::errc::result_out_of_range);
+}
+
+// A finite number from `low` to `high`; nothing for any other text.
+std::optional<double> number(std::string_view text, double low, double high)
+{
+    double value = 0;
+    const auto* end = text.data() + text.size();
+    auto [pointer, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc() || pointer != end || !std::isfinite(value) || value < low || value > high) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// Digits only, from 0 to `high`.
+std::optional<int> count(std::string_view text, int high)
+{
+    int value = 0;
+    const auto* end = text.data() + text.size();
+    auto [pointer, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || text.front() == '-' || error != std::errc() || pointer != end || value > high) {
         return std::nullopt;
     }
     return value;
@@ -62,9 +97,13 @@ foundation::Result<ScriptCommand> parseLine(std::string_view line, int number_)
     if (verb == "tap") {
         command.kind = CommandKind::tap;
         const auto [first, second] = splitWord(rest);
-        const auto x = number(first);
-        const auto y = number(second);
-        if (x && y) {
+        if (looksNumeric(first) && looksNumeric(second)) {
+            const auto x = number(first, -maxTapCoordinate, maxTapCoordinate);
+            const auto y = number(second, -maxTapCoordinate, maxTapCoordinate);
+            if (!x || !y) {
+                return fail("tap needs a point with coordinates from " + format(-maxTapCoordinate) + " to " +
+                            format(maxTapCoordinate) + ", not \"" + std::string(rest) + "\"");
+            }
             command.point = graphics::Point{*x, *y};
         } else if (!rest.empty()) {
             command.text = argument(rest);
@@ -92,11 +131,20 @@ foundation::Result<ScriptCommand> parseLine(std::string_view line, int number_)
         if (!rest.empty()) {
             return fail("return takes nothing");
         }
+    } else if (verb == "key") {
+        command.kind = CommandKind::key;
+        const auto key = ui::keyPressNamed(rest);
+        if (!key) {
+            return fail("key needs a key such as left, shift+home or ctrl+v, not \"" + std::string(rest) +
+                        "\"");
+        }
+        command.key = *key;
     } else if (verb == "wait") {
         command.kind = CommandKind::wait;
-        const auto seconds = number(rest);
-        if (!seconds || *seconds < 0 || *seconds > 3600) {
-            return fail("wait needs seconds from 0 to 3600, not \"" + std::string(rest) + "\"");
+        const auto seconds = number(rest, 0, maxWaitSeconds);
+        if (!seconds) {
+            return fail("wait needs seconds from 0 to " + format(maxWaitSeconds) + ", not \"" +
+                        std::string(rest) + "\"");
         }
         command.seconds = *seconds;
     } else if (verb == "screenshot") {
@@ -136,11 +184,11 @@ foundation::Result<ScriptCommand> parseLine(std::string_view line, int number_)
         } else if (what == "photo" || what == "photos") {
             command.expect = ExpectKind::photo;
             if (what == "photos") {
-                const auto count = number(value);
-                if (!count || *count < 0 || *count != std::floor(*count)) {
-                    return fail("expect photos needs a count");
+                command.count = count(value, maxPhotoCount);
+                if (!command.count) {
+                    return fail("expect photos needs a count from 0 to " + std::to_string(maxPhotoCount) +
+                                ", not \"" + std::string(value) + "\"");
                 }
-                command.count = static_cast<int>(*count);
             } else if (!value.empty()) {
                 return fail("expect photo takes nothing; use expect photos N for a count");
             }
@@ -202,6 +250,9 @@ std::string describe(const ScriptCommand& command)
         break;
     case CommandKind::pressReturn:
         out << "return";
+        break;
+    case CommandKind::key:
+        out << "key " << ui::nameOf(command.key);
         break;
     case CommandKind::wait:
         out << "wait " << command.seconds;

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Result.h"
 #include "platform/graphics/Geometry.h"
+#include "platform/ui/KeyPress.h"
 
 #include <optional>
 #include <string>
@@ -10,7 +11,7 @@
 
 namespace shell {
 
-enum class CommandKind { tap, swipe, type, pressReturn, wait, screenshot, expect, network };
+enum class CommandKind { tap, swipe, type, pressReturn, key, wait, screenshot, expect, network };
 enum class SwipeDirection { left, right };
 enum class ExpectKind { console, banner, alert, text, noText, photo };
 
@@ -25,6 +26,7 @@ struct ScriptCommand {
     ExpectKind expect = ExpectKind::console;
     std::optional<int> count; // `expect photos N`
     bool online = true;       // `network online` or `network offline`
+    ui::KeyPress key;         // `key [MODIFIER+]NAME`
 };
 
 // The script language of docs/headless-scripts.md: one command per line, `#` starts a comment.

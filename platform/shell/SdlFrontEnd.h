@@ -2,8 +2,10 @@
 
 #include "platform/foundation/Result.h"
 #include "platform/graphics/Region.h"
+#include "platform/shell/Letterbox.h"
 #include "platform/shell/ShellOptions.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace ui {
@@ -14,10 +16,14 @@ class Window;
 namespace shell {
 
 /*
- * The desktop window. The application's window keeps the profile's size in points; the SDL window shows
- * it at a pixel scale that fits the display (at most the profile's own scale, or the one asked for).
+ * The desktop window. The application's window keeps the profile's size in points; the SDL window starts
+ * at a pixel scale that fits the display (at most the profile's own scale, or the one asked for). The
+ * user may resize it: the screen then keeps its aspect ratio, as large as fits, centred between bars
+ * (shell::Letterbox), and clicks map through the same letterbox.
  *
- * 1. `open` starts SDL and makes the window, then launch and activation.
+ * 1. `open` starts SDL and makes the window, then launch and activation. Without a display it fails
+ *    (SDL's offscreen and dummy drivers serve only when SDL_VIDEODRIVER names them). While the window
+ *    is open, its clipboard is the general clipboard (services::Clipboard).
  * 2. Each `turn` reads all pending input, runs what the main queue has due, and draws a frame when the
  *    FramePacer lets it: the compositor redraws what changed, only those rectangles are copied into the
  *    window's surface, and only they go to the window system.
@@ -29,8 +35,9 @@ namespace shell {
  * (SDL's "dummy" video driver needs no display), on a main queue with a virtual clock if they like.
  *
  * The left mouse button is one finger: press, drag and release become touch phases, from which the
- * window's recognizers make taps and pans. Typed text, Return and Backspace go to the first responder.
- * Regaining the focus after losing it is an activation.
+ * window's recognizers make taps and pans. Typed text (with what an input method composes) and the
+ * editing keys go to the first responder; Ctrl+C, Ctrl+X and Ctrl+V use the general clipboard. Ctrl+Q
+ * quits as closing the window does. Regaining the focus after losing it is an activation.
  */
 class SdlFrontEnd {
 public:
@@ -50,15 +57,19 @@ public:
 
     // After open.
     ui::Window& window();
+    // Pixels per point now: the starting scale until the window is resized.
     double scale() const;
     double refreshSeconds() const;
     int framesDrawn() const;
-    // What the last frame sent to the window, in pixels.
+    // What the last frame sent to the window, in the window's pixels.
     const graphics::Region& lastUpload() const;
+    // SDL's id of the window.
+    std::uint32_t windowID() const;
 
 private:
     struct Session;
     void handleEvents();
+    void windowResized(int width, int height);
     // The frame the compositor draws into for the window's current surface.
     foundation::Status prepareFrame();
     void present();

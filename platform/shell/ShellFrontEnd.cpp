@@ -17,6 +17,10 @@ void installFrontEnd()
             std::cerr << "wallpapers: " << options.error().message << '\n' << ShellOptions::usage() << '\n';
             return 2;
         }
+        if (options->help) {
+            std::cout << ShellOptions::usage() << '\n';
+            return 0;
+        }
         if (options->headless) {
             HeadlessRunner runner(application, std::move(*options));
             return runner.run();

@@ -7,8 +7,21 @@ namespace shell {
 
 const char* ShellOptions::usage()
 {
-    return "usage: wallpapers [--tablet] [--headless [--offline] [--script FILE]] [--screenshot FILE] "
-           "[--quit-after-first-frame] [--scale PIXELS_PER_POINT]";
+    return "usage: wallpapers [OPTION]...\n"
+           "Browse, save and make wallpapers, in a window or headless.\n"
+           "\n"
+           "  --phone                   the phone's screen, 390 x 844 points (the default)\n"
+           "  --tablet                  the tablet's screen\n"
+           "  --scale PIXELS_PER_POINT  the window's starting scale, 0.25 to 4 (default: the largest that\n"
+           "                            fits the display); the window can then be resized\n"
+           "  --screenshot FILE         write the first frame drawn to a PNG file\n"
+           "  --quit-after-first-frame  quit once the first frame is on screen\n"
+           "  --headless                run without a window, on a virtual clock\n"
+           "  --script FILE             with --headless: play a script (docs/headless-scripts.md)\n"
+           "  --offline                 with --headless: start without a network\n"
+           "  --help                    print this help and exit\n"
+           "\n"
+           "In the window, the mouse is the finger; Ctrl+Q quits.";
 }
 
 foundation::Result<ShellOptions> ShellOptions::parse(int argc, char* argv[])
@@ -17,7 +30,9 @@ foundation::Result<ShellOptions> ShellOptions::parse(int argc, char* argv[])
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i] ? argv[i] : "";
         const bool hasValue = i + 1 < argc && argv[i + 1];
-        if (argument == "--headless") {
+        if (argument == "--help" || argument == "-h") {
+            options.help = true;
+        } else if (argument == "--headless") {
             options.headless = true;
         } else if (argument == "--tablet") {
             options.profile = ui::ScreenProfile::tablet();

@@ -11,6 +11,8 @@ namespace shell {
 
 // The command line of the application binary.
 struct ShellOptions {
+    // Print usage() and exit successfully; nothing else runs.
+    bool help = false;
     bool headless = false;
     std::optional<std::filesystem::path> script;
     // Headless: the network counts as offline from the start, until a script says `network online`.
@@ -26,6 +28,7 @@ struct ShellOptions {
 
     // Fails with a message naming the argument it does not understand.
     static foundation::Result<ShellOptions> parse(int argc, char* argv[]);
+    // The options, one a line, for --help and for a command line that parse refused.
     static const char* usage();
 };
 

@@ -94,9 +94,11 @@ void Application::registerForRemoteNotifications()
         });
         return;
     }
-    registrar->registerDevice([queue, self](foundation::Result<DeviceToken> result) {
-        queue->async([self, result = std::move(result)] { self->deliverRegistration(result); });
-    });
+    registrar->registerDevice(
+        [queue, self = std::move(self)](foundation::Result<DeviceToken> result) mutable {
+            queue->async(
+                [self = std::move(self), result = std::move(result)] { self->deliverRegistration(result); });
+        });
 }
 
 void Application::deliverRegistration(const foundation::Result<DeviceToken>& result)

@@ -14,6 +14,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
+#include <csignal>
 #include <mutex>
 #include <string>
 
@@ -91,6 +92,9 @@ int ApplicationMain(int argc, char* argv[], std::optional<std::string_view> prin
                                    std::string(*principalClassName) + "\"");
         return 1;
     }
+    // A write past a file-size limit then fails with EFBIG like any failed write, instead of ending the
+    // process in the middle of a save.
+    std::signal(SIGXFSZ, SIG_IGN);
     auto application = std::make_shared<Application>();
     Application::setShared(application);
 

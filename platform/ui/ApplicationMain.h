@@ -42,6 +42,8 @@ void launchAndActivate(Application& application, const MainWindow& main);
 /*
  * The program entry's hand-over to the platform.
  *
+ * 0. Ignores SIGXFSZ, so that a write beyond a file-size limit fails with an error (a save shows its
+ *    error) rather than ending the process.
  * 1. Creates the application object (`principalClassName` none or "Application") and makes it shared.
  * 2. Creates the delegate of the class registered in DelegateRegistry under `delegateClassName`.
  * 3. Runs the installed front end. Without one: launch, one activation, the main queue drained, a

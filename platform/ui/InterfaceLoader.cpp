@@ -81,6 +81,8 @@ private:
             std::string location;
         };
         std::vector<PendingConnection> connections;
+        // Outlet name -> location of the view connected to it.
+        std::map<std::string, std::string> outlets;
     };
 
     [[noreturn]] void fail(const std::string& location, const std::string& message) const
@@ -211,6 +213,18 @@ private:
             scope.nodes[pending.node].connections.push_back(
                 {pending.name, pending.reference->set, targetIndex});
         }
+        // The owner's code uses every outlet it declares, so one left unconnected would fail only
+        // when the screen runs.
+        std::vector<std::string> missing;
+        for (const auto& name : scope.owner->outletNames()) {
+            if (scope.outlets.count(name) == 0) {
+                missing.push_back(name);
+            }
+        }
+        if (!missing.empty()) {
+            fail(root.location, "missing outlet \"" + missing.front() + "\" of " + scope.owner->name() +
+                                    ": no view here is connected to it (unconnected: " + list(missing) + ")");
+        }
         return std::make_shared<const ViewTemplate>(description_.file, owner, std::move(scope.nodes),
                                                     registry_, reuseIdentifier);
     }
@@ -240,6 +254,10 @@ private:
             if (!outlet->targetType.isSatisfiedBy(info)) {
                 fail(view.location, "outlet \"" + view.outlet + "\" of " + scope.owner->name() + " takes a " +
                                         outlet->targetType.typeName + ", but " + info.name() + " is not one");
+            }
+            if (auto [first, added] = scope.outlets.emplace(view.outlet, view.location); !added) {
+                fail(view.location, "outlet \"" + view.outlet + "\" of " + scope.owner->name() +
+                                        " is already connected to " + first->second);
             }
             scope.nodes[index].outlet = outlet->set;
         }

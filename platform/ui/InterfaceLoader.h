@@ -18,9 +18,10 @@ class ViewTemplate;
 /*
  * Reads interface descriptions from the resources folder ("<name>.json") and checks every name in
  * them against the class registry: classes, properties (whose values are decoded here, images
- * included), outlets with their types, actions, control events, connections, segue triggers and
- * prototypes. Any fault fails the whole load with the file and the name; a description that loads
- * can always be instantiated. Loaded descriptions are kept, so each file is read once.
+ * included), outlets with their types (every outlet of the owner connected to one view), actions,
+ * control events, connections, segue triggers and prototypes. Any fault fails the whole load with the file
+ * and the name; a description that loads can always be instantiated. Loaded descriptions are kept, so each
+ * file is read once.
  */
 class InterfaceLoader {
 public:

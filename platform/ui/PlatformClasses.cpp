@@ -70,6 +70,33 @@ const std::vector<std::pair<std::string, ControlEvent>> controlEvents = {
     {"editingDidEndOnExit", ControlEvent::editingDidEndOnExit},
 };
 
+const std::vector<std::pair<std::string, AutoresizingMask>> autoresizingFlags = {
+    {"flexibleLeftMargin", autoresizingFlexibleLeftMargin},
+    {"flexibleWidth", autoresizingFlexibleWidth},
+    {"flexibleRightMargin", autoresizingFlexibleRightMargin},
+    {"flexibleTopMargin", autoresizingFlexibleTopMargin},
+    {"flexibleHeight", autoresizingFlexibleHeight},
+    {"flexibleBottomMargin", autoresizingFlexibleBottomMargin},
+};
+
+// A list of flag names, e.g. ["flexibleLeftMargin", "flexibleBottomMargin"].
+Result<std::function<void(View&)>> decodeAutoresizingMask(const Json& json, const PropertyContext&)
+{
+    if (!json.is_array()) {
+        return Result<std::function<void(View&)>>::failure("expected a list of flags, got " +
+                                                           describeJson(json));
+    }
+    AutoresizingMask mask = 0;
+    for (const Json& item : json) {
+        auto flag = decodeEnumeration(item, autoresizingFlags);
+        if (!flag) {
+            return flag.error();
+        }
+        mask |= *flag;
+    }
+    return std::function<void(View&)>([mask](View& view) { view.setAutoresizingMask(mask); });
+}
+
 // A per-state value of a button: a plain value means the normal state, an object maps state names to
 // values, e.g. {"normal": "save.png", "highlighted": "saveDown.png"}.
 template <typename V>
@@ -136,7 +163,8 @@ void registerViews(ClassRegistry& registry)
         .property("userInteractionEnabled", &View::setUserInteractionEnabled)
         .property("identifier", &View::setIdentifier)
         .property("translatesAutoresizingMaskIntoConstraints",
-                  &View::setTranslatesAutoresizingMaskIntoConstraints);
+                  &View::setTranslatesAutoresizingMaskIntoConstraints)
+        .customProperty("autoresizingMask", decodeAutoresizingMask);
 
     auto control = registry.addView<Control>("Control")
                        .property("enabled", &Control::setEnabled)

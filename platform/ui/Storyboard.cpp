@@ -3,6 +3,7 @@
 #include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
+#include "platform/ui/ViewTemplate.h"
 
 #include <stdexcept>
 
@@ -14,6 +15,35 @@ Storyboard::Storyboard(std::string file, std::string initialScene,
     : file_(std::move(file)), initialScene_(std::move(initialScene)), scenes_(std::move(scenes)),
       registry_(std::move(registry))
 {
+    // The loader checked all of this; a storyboard put together otherwise must hold together too,
+    // since making its screens looks scenes up without asking.
+    auto require = [this](const std::string& name, const std::string& what) {
+        if (scenes_.count(name) == 0) {
+            throw std::logic_error(file_ + ": " + what + " \"" + name + "\" is not a scene");
+        }
+    };
+    require(initialScene_, "the initial scene");
+    for (const auto& [name, scene] : scenes_) {
+        if (!scene.controllerClass) {
+            throw std::logic_error(file_ + ": scene \"" + name + "\" has no controller class");
+        }
+        if (!scene.root.empty()) {
+            require(scene.root, "the root of scene \"" + name + "\"");
+        }
+        for (const auto& [identifier, segue] : scene.segues) {
+            if (segue.kind != SegueKind::close) {
+                require(segue.destination, "the destination of segue \"" + identifier + "\"");
+            }
+        }
+        if (!scene.view) {
+            continue;
+        }
+        for (const auto& node : scene.view->nodes()) {
+            if (node.segue && node.segue->kind != SegueKind::close) {
+                require(node.segue->destination, "the destination of the segue of " + node.location);
+            }
+        }
+    }
 }
 
 const SceneTemplate* Storyboard::scene(const std::string& name) const

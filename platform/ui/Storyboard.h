@@ -34,6 +34,8 @@ struct SceneTemplate {
 // know their storyboard and scene, so their segues can make the screens they lead to.
 class Storyboard : public std::enable_shared_from_this<Storyboard> {
 public:
+    // An initial scene, root or segue destination that is not among `scenes` is a programmer mistake
+    // (std::logic_error).
     Storyboard(std::string file, std::string initialScene, std::map<std::string, SceneTemplate> scenes,
                std::shared_ptr<const ClassRegistry> registry);
 

@@ -1,48 +1,42 @@
 #include "platform/ui/TextField.h"
 
 #include "platform/graphics/GraphicsContext.h"
+#include "platform/ui/Touch.h"
+
+#include <algorithm>
 
 namespace ui {
 
 namespace {
 
 constexpr double horizontalInset = 7;
+// Room kept beside a scrolled caret.
+constexpr double caretMargin = 2;
 const graphics::Color placeholderColor = graphics::Color::rgb(0.24, 0.24, 0.26, 0.3);
 
 } // namespace
-
-std::size_t lastCharacterStart(const std::string& text)
-{
-    if (text.empty()) {
-        return 0;
-    }
-    std::size_t i = text.size() - 1;
-    while (i > 0 && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) {
-        --i;
-    }
-    return i;
-}
 
 std::shared_ptr<TextField> TextField::create(graphics::Rect frame)
 {
     return std::make_shared<TextField>(frame);
 }
 
-TextField::TextField(graphics::Rect frame) : Control(frame)
+TextField::TextField(graphics::Rect frame) : EditableTextView<Control>(frame)
 {
     style_.font = graphics::Font::systemFont(17);
     style_.alignment = graphics::TextAlignment::natural;
     style_.lineBreakMode = graphics::LineBreakMode::byClipping;
 }
 
+std::optional<std::string> TextField::text() const
+{
+    return hasText_ ? std::optional(editor_.text()) : std::nullopt;
+}
+
 void TextField::setText(std::optional<std::string> text)
 {
-    if (text == text_) {
-        return;
-    }
-    text_ = std::move(text);
-    invalidateIntrinsicContentSize();
-    setNeedsDisplay();
+    hasText_ = text.has_value();
+    resetText(std::move(text).value_or(""));
 }
 
 void TextField::setPlaceholder(std::optional<std::string> placeholder)
@@ -51,34 +45,6 @@ void TextField::setPlaceholder(std::optional<std::string> placeholder)
         return;
     }
     placeholder_ = std::move(placeholder);
-    setNeedsDisplay();
-}
-
-void TextField::setFont(graphics::Font font)
-{
-    if (font == style_.font) {
-        return;
-    }
-    style_.font = std::move(font);
-    invalidateIntrinsicContentSize();
-    setNeedsDisplay();
-}
-
-void TextField::setTextColor(graphics::Color color)
-{
-    if (color == style_.color) {
-        return;
-    }
-    style_.color = color;
-    setNeedsDisplay();
-}
-
-void TextField::setTextAlignment(graphics::TextAlignment alignment)
-{
-    if (alignment == style_.alignment) {
-        return;
-    }
-    style_.alignment = alignment;
     setNeedsDisplay();
 }
 
@@ -91,83 +57,48 @@ void TextField::setBorderStyle(TextBorderStyle style)
     setNeedsDisplay();
 }
 
-bool TextField::becomeFirstResponder()
+bool TextField::shouldBeginEditing()
 {
-    if (isFirstResponder()) {
-        return true;
-    }
-    if (!canBecomeFirstResponder()) {
-        return false;
-    }
-    if (auto d = delegate(); d && !d->textFieldShouldBeginEditing(*this)) {
-        return false;
-    }
-    return Control::becomeFirstResponder();
+    auto d = delegate();
+    return !d || d->textFieldShouldBeginEditing(*this);
 }
 
-void TextField::didBecomeFirstResponder()
+void TextField::didBeginEditing()
 {
-    setNeedsDisplay();
     if (auto d = delegate()) {
         d->textFieldDidBeginEditing(*this);
     }
     sendActions(ControlEvent::editingDidBegin);
 }
 
-bool TextField::shouldResignFirstResponder()
+bool TextField::shouldEndEditing()
 {
     auto d = delegate();
     return !d || d->textFieldShouldEndEditing(*this);
 }
 
-void TextField::didResignFirstResponder()
+void TextField::didEndEditing()
 {
-    setNeedsDisplay();
     if (auto d = delegate()) {
         d->textFieldDidEndEditing(*this);
     }
     sendActions(ControlEvent::editingDidEnd);
 }
 
-bool TextField::replace(TextRange range, const std::string& replacement)
+bool TextField::shouldChangeText(TextRange range, const std::string& replacement)
 {
-    const std::string current = text_.value_or("");
-    if (range.location > current.size() || range.length > current.size() - range.location) {
-        return false;
-    }
-    if (auto d = delegate(); d && !d->textFieldShouldChangeCharacters(*this, range, replacement)) {
-        return false;
-    }
-    std::string updated = current;
-    updated.replace(range.location, range.length, replacement);
-    setText(std::move(updated));
+    auto d = delegate();
+    return !d || d->textFieldShouldChangeCharacters(*this, range, replacement);
+}
+
+void TextField::textDidChange()
+{
+    hasText_ = true;
     sendActions(ControlEvent::editingChanged);
-    return true;
 }
 
-void TextField::insertText(const std::string& text)
+void TextField::returnPressed()
 {
-    if (!isFirstResponder() || text.empty()) {
-        return;
-    }
-    const auto length = text_.value_or("").size();
-    replace({length, 0}, text);
-}
-
-void TextField::deleteBackward()
-{
-    if (!isFirstResponder() || !text_ || text_->empty()) {
-        return;
-    }
-    const auto start = lastCharacterStart(*text_);
-    replace({start, text_->size() - start}, "");
-}
-
-void TextField::pressReturn()
-{
-    if (!isFirstResponder()) {
-        return;
-    }
     auto self = shared_from_this();
     if (auto d = delegate(); d && !d->textFieldShouldReturn(*this)) {
         return;
@@ -178,21 +109,59 @@ void TextField::pressReturn()
     }
 }
 
+void TextField::touchesBegan(const Touches& touches, const Event& event)
+{
+    Control::touchesBegan(touches, event);
+    if (!touches.empty()) {
+        pointerPressed(touches.front()->locationInView(this));
+    }
+}
+
+void TextField::touchesMoved(const Touches& touches, const Event& event)
+{
+    Control::touchesMoved(touches, event);
+    if (!touches.empty()) {
+        pointerDragged(touches.front()->locationInView(this));
+    }
+}
+
 void TextField::touchesEnded(const Touches& touches, const Event& event)
 {
     const bool inside = isTracking() && touchIsInside(touches);
     Control::touchesEnded(touches, event);
-    if (inside) {
-        becomeFirstResponder();
+    if (!touches.empty()) {
+        pointerReleased(touches.front()->locationInView(this), inside);
     }
 }
 
 graphics::Size TextField::intrinsicContentSize() const
 {
-    graphics::TextStyle style = style_;
-    const std::string sample = text_ && !text_->empty() ? *text_ : placeholder_.value_or("");
-    const auto measured = graphics::TextLayout(sample.empty() ? std::string(" ") : sample, style).measure();
+    const std::string shown = editor_.displayedText();
+    const std::string sample = !shown.empty() ? shown : placeholder_.value_or("");
+    const auto measured = graphics::TextLayout(sample.empty() ? std::string(" ") : sample, style_).measure();
     return {(sample.empty() ? 0 : measured.width) + 2 * horizontalInset, measured.height + 4};
+}
+
+graphics::Rect TextField::visibleTextArea() const
+{
+    return bounds().insetBy(horizontalInset, 0);
+}
+
+graphics::Rect TextField::textRect(const graphics::TextLayout& layout) const
+{
+    const auto area = visibleTextArea();
+    if (!isFirstResponder()) {
+        return area;
+    }
+    const double width = layout.measure().width;
+    if (width + caretMargin <= area.width()) {
+        return area;
+    }
+    // The whole line, moved left just as far as keeps the caret inside the field.
+    const graphics::Rect line{area.minX(), area.minY(), width + caretMargin, area.height()};
+    const auto caret = layout.caretRect(std::min(editor_.displayedCaret(), layout.text().size()), line);
+    const double offset = std::max(0.0, caret.minX() + caretMargin - area.maxX());
+    return line.offsetBy(-offset, 0);
 }
 
 void TextField::draw(graphics::GraphicsContext& context, graphics::Rect)
@@ -210,15 +179,23 @@ void TextField::draw(graphics::GraphicsContext& context, graphics::Rect)
         context.setLineWidth(1);
         context.strokeRect(b.insetBy(0.5, 0.5));
     }
-    if (auto text = shownText()) {
-        text->draw(context, b.insetBy(horizontalInset, 0));
+    auto text = shownText();
+    const auto layout = text ? *text : editingLayout();
+    const auto rect = textRect(layout);
+    graphics::GraphicsContext::SavedState saved(context);
+    if (rect != visibleTextArea()) {
+        context.clipToRect(visibleTextArea().insetBy(-caretMargin, 0));
+    }
+    drawEditing(context, layout, rect);
+    if (text) {
+        text->draw(context, rect);
     }
 }
 
 std::optional<graphics::TextLayout> TextField::shownText() const
 {
-    if (text_ && !text_->empty()) {
-        return graphics::TextLayout(*text_, style_);
+    if (const auto shown = editor_.displayedText(); !shown.empty()) {
+        return editingLayout();
     }
     if (placeholder_ && !placeholder_->empty()) {
         graphics::TextStyle style = style_;
@@ -232,7 +209,16 @@ std::optional<graphics::Rect> TextField::drawingBounds() const
 {
     const auto b = bounds();
     auto text = shownText();
-    return text ? b.united(text->paintedRect(b.insetBy(horizontalInset, 0))) : b;
+    const auto layout = text ? *text : editingLayout();
+    const auto rect = textRect(layout);
+    auto painted = editingBounds(layout, rect);
+    if (text) {
+        painted = painted.united(text->paintedRect(rect));
+    }
+    if (rect != visibleTextArea()) {
+        painted = painted.intersection(visibleTextArea().insetBy(-caretMargin, 0));
+    }
+    return b.united(painted);
 }
 
 } // namespace ui

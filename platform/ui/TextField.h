@@ -1,9 +1,7 @@
 #pragma once
 
-#include "platform/graphics/Font.h"
-#include "platform/graphics/TextLayout.h"
 #include "platform/ui/Control.h"
-#include "platform/ui/TextInput.h"
+#include "platform/ui/EditableTextView.h"
 
 #include <memory>
 #include <optional>
@@ -12,12 +10,6 @@
 namespace ui {
 
 class TextField;
-
-// Byte offsets into a UTF-8 text.
-struct TextRange {
-    std::size_t location = 0;
-    std::size_t length = 0;
-};
 
 // Optional callbacks of a text field; the defaults allow everything and do nothing.
 class TextFieldDelegate {
@@ -34,29 +26,24 @@ public:
 enum class TextBorderStyle { none, line, bezel, roundedRect };
 
 /*
- * One line of editable text. A tap makes it first responder (editing begins); typed text is appended
- * at the end after the delegate allowed the change; Return asks the delegate whether to return and,
- * when it agrees, sends editing-did-end-on-exit, which resigns the field when someone listens to it.
- * Editing ends when the field resigns: on request, through `endEditing`, or when another view takes
- * the keyboard.
+ * One line of editable text. A tap makes it first responder (editing begins) with the caret where it
+ * landed; typed text replaces the selection at the caret after the delegate allowed the change; Return
+ * asks the delegate whether to return and, when it agrees, sends editing-did-end-on-exit, which resigns
+ * the field when someone listens to it. Editing ends when the field resigns: on request, through
+ * `endEditing`, or when another view takes the keyboard. A text wider than the field scrolls so that
+ * the caret stays in view.
  */
-class TextField : public Control, public TextInput {
+class TextField : public EditableTextView<Control> {
 public:
     static std::shared_ptr<TextField> create(graphics::Rect frame = {});
     explicit TextField(graphics::Rect frame = {});
     std::string className() const override { return "TextField"; }
 
     // Absent until something is set or typed.
-    const std::optional<std::string>& text() const { return text_; }
+    std::optional<std::string> text() const;
     void setText(std::optional<std::string> text);
     const std::optional<std::string>& placeholder() const { return placeholder_; }
     void setPlaceholder(std::optional<std::string> placeholder);
-    const graphics::Font& font() const { return style_.font; }
-    void setFont(graphics::Font font);
-    graphics::Color textColor() const { return style_.color; }
-    void setTextColor(graphics::Color color);
-    graphics::TextAlignment textAlignment() const { return style_.alignment; }
-    void setTextAlignment(graphics::TextAlignment alignment);
     TextBorderStyle borderStyle() const { return borderStyle_; }
     void setBorderStyle(TextBorderStyle style);
 
@@ -65,35 +52,35 @@ public:
     bool isEditing() const { return isFirstResponder(); }
 
     bool canBecomeFirstResponder() const override { return isEnabled(); }
-    bool becomeFirstResponder() override;
 
-    void insertText(const std::string& text) override;
-    void deleteBackward() override;
-    void pressReturn() override;
-
+    void touchesBegan(const Touches& touches, const Event& event) override;
+    void touchesMoved(const Touches& touches, const Event& event) override;
     void touchesEnded(const Touches& touches, const Event& event) override;
     graphics::Size intrinsicContentSize() const override;
     std::optional<graphics::Rect> drawingBounds() const override;
 
 protected:
-    void didBecomeFirstResponder() override;
-    void didResignFirstResponder() override;
-    bool shouldResignFirstResponder() override;
+    bool isMultiline() const override { return false; }
+    graphics::Rect textRect(const graphics::TextLayout& layout) const override;
+    bool shouldBeginEditing() override;
+    void didBeginEditing() override;
+    bool shouldEndEditing() override;
+    void didEndEditing() override;
+    bool shouldChangeText(TextRange range, const std::string& replacement) override;
+    void textDidChange() override;
+    void returnPressed() override;
     void draw(graphics::GraphicsContext& context, graphics::Rect rect) override;
 
 private:
-    bool replace(TextRange range, const std::string& replacement);
     // The text or the placeholder, as drawn; none when both are empty.
     std::optional<graphics::TextLayout> shownText() const;
+    // The area inside the border that the text scrolls in.
+    graphics::Rect visibleTextArea() const;
 
-    std::optional<std::string> text_;
+    bool hasText_ = false;
     std::optional<std::string> placeholder_;
-    graphics::TextStyle style_;
     TextBorderStyle borderStyle_ = TextBorderStyle::none;
     std::weak_ptr<TextFieldDelegate> delegate_;
 };
-
-// Where the last UTF-8 character of `text` starts (0 for an empty text).
-std::size_t lastCharacterStart(const std::string& text);
 
 } // namespace ui

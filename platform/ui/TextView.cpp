@@ -1,6 +1,7 @@
 #include "platform/ui/TextView.h"
 
 #include "platform/graphics/GraphicsContext.h"
+#include "platform/ui/Touch.h"
 
 #include <algorithm>
 
@@ -11,7 +12,7 @@ std::shared_ptr<TextView> TextView::create(graphics::Rect frame)
     return std::make_shared<TextView>(frame);
 }
 
-TextView::TextView(graphics::Rect frame) : View(frame)
+TextView::TextView(graphics::Rect frame) : EditableTextView<View>(frame)
 {
     style_.font = graphics::Font::systemFont(12);
     style_.numberOfLines = 0;
@@ -21,38 +22,7 @@ TextView::TextView(graphics::Rect frame) : View(frame)
 
 void TextView::setText(std::string text)
 {
-    if (text == text_) {
-        return;
-    }
-    text_ = std::move(text);
-    setNeedsDisplay();
-}
-
-void TextView::setFont(graphics::Font font)
-{
-    if (font == style_.font) {
-        return;
-    }
-    style_.font = std::move(font);
-    setNeedsDisplay();
-}
-
-void TextView::setTextColor(graphics::Color color)
-{
-    if (color == style_.color) {
-        return;
-    }
-    style_.color = color;
-    setNeedsDisplay();
-}
-
-void TextView::setTextAlignment(graphics::TextAlignment alignment)
-{
-    if (alignment == style_.alignment) {
-        return;
-    }
-    style_.alignment = alignment;
-    setNeedsDisplay();
+    resetText(std::move(text));
 }
 
 void TextView::setEditable(bool editable)
@@ -66,96 +36,74 @@ void TextView::setEditable(bool editable)
     }
 }
 
-bool TextView::becomeFirstResponder()
+bool TextView::shouldBeginEditing()
 {
-    if (isFirstResponder()) {
-        return true;
-    }
-    if (!canBecomeFirstResponder()) {
-        return false;
-    }
-    if (auto d = delegate(); d && !d->textViewShouldBeginEditing(*this)) {
-        return false;
-    }
-    return View::becomeFirstResponder();
+    auto d = delegate();
+    return !d || d->textViewShouldBeginEditing(*this);
 }
 
-void TextView::didBecomeFirstResponder()
+void TextView::didBeginEditing()
 {
-    setNeedsDisplay();
     if (auto d = delegate()) {
         d->textViewDidBeginEditing(*this);
     }
 }
 
-bool TextView::shouldResignFirstResponder()
+bool TextView::shouldEndEditing()
 {
     auto d = delegate();
     return !d || d->textViewShouldEndEditing(*this);
 }
 
-void TextView::didResignFirstResponder()
+void TextView::didEndEditing()
 {
-    setNeedsDisplay();
     if (auto d = delegate()) {
         d->textViewDidEndEditing(*this);
     }
 }
 
-bool TextView::replace(TextRange range, const std::string& replacement)
+bool TextView::shouldChangeText(TextRange range, const std::string& replacement)
 {
-    if (range.location > text_.size() || range.length > text_.size() - range.location) {
-        return false;
-    }
-    if (auto d = delegate(); d && !d->textViewShouldChangeText(*this, range, replacement)) {
-        return false;
-    }
-    std::string updated = text_;
-    updated.replace(range.location, range.length, replacement);
-    setText(std::move(updated));
+    auto d = delegate();
+    return !d || d->textViewShouldChangeText(*this, range, replacement);
+}
+
+void TextView::textDidChange()
+{
     if (auto d = delegate()) {
         d->textViewDidChange(*this);
     }
-    return true;
 }
 
-void TextView::insertText(const std::string& text)
-{
-    if (!isFirstResponder() || text.empty()) {
-        return;
-    }
-    replace({text_.size(), 0}, text);
-}
-
-void TextView::deleteBackward()
-{
-    if (!isFirstResponder() || text_.empty()) {
-        return;
-    }
-    const auto start = lastCharacterStart(text_);
-    replace({start, text_.size() - start}, "");
-}
-
-void TextView::pressReturn()
+void TextView::returnPressed()
 {
     insertText("\n");
 }
 
 // A text view handles its touches itself; they do not travel up the responder chain.
-void TextView::touchesBegan(const Touches&, const Event&)
+void TextView::touchesBegan(const Touches& touches, const Event&)
 {
     touchStarted_ = true;
+    if (!touches.empty()) {
+        pointerPressed(touches.front()->locationInView(this));
+    }
 }
 
-void TextView::touchesMoved(const Touches&, const Event&) {}
+void TextView::touchesMoved(const Touches& touches, const Event&)
+{
+    if (touchStarted_ && !touches.empty()) {
+        pointerDragged(touches.front()->locationInView(this));
+    }
+}
 
 void TextView::touchesEnded(const Touches& touches, const Event&)
 {
     const bool started = std::exchange(touchStarted_, false);
-    if (started && editable_ && !touches.empty() &&
-        bounds().contains(touches.front()->locationInView(this))) {
-        becomeFirstResponder();
+    if (!started || touches.empty()) {
+        return;
     }
+    const auto point = touches.front()->locationInView(this);
+    pointerReleased(point, editable_ && bounds().contains(point));
 }
 
 void TextView::touchesCancelled(const Touches&, const Event&)
@@ -165,11 +113,12 @@ void TextView::touchesCancelled(const Touches&, const Event&)
 
 void TextView::draw(graphics::GraphicsContext& context, graphics::Rect)
 {
-    if (text_.empty()) {
-        return;
+    const auto layout = editingLayout();
+    const auto rect = textRect(layout);
+    drawEditing(context, layout, rect);
+    if (!layout.text().empty()) {
+        layout.draw(context, rect);
     }
-    const graphics::TextLayout layout(text_, style_);
-    layout.draw(context, textRect(layout));
 }
 
 graphics::Rect TextView::textRect(const graphics::TextLayout& layout) const
@@ -177,17 +126,21 @@ graphics::Rect TextView::textRect(const graphics::TextLayout& layout) const
     const auto b = bounds();
     const auto inset = textContainerInset;
     const double width = std::max(0.0, b.width() - inset.left - inset.right);
-    // TextLayout centres vertically; a rectangle of the text's own height keeps it at the top.
-    return {b.minX() + inset.left, b.minY() + inset.top, width, layout.measure(width).height};
+    // TextLayout centres vertically; a rectangle of the text's own height keeps it at the top. An empty
+    // text still has the height of a line, where the caret stands.
+    const auto& text = layout.text().empty() ? graphics::TextLayout(" ", layout.style()) : layout;
+    return {b.minX() + inset.left, b.minY() + inset.top, width, text.measure(width).height};
 }
 
 std::optional<graphics::Rect> TextView::drawingBounds() const
 {
-    if (text_.empty()) {
-        return graphics::Rect{};
+    const auto layout = editingLayout();
+    const auto rect = textRect(layout);
+    const auto editing = editingBounds(layout, rect);
+    if (layout.text().empty()) {
+        return editing;
     }
-    const graphics::TextLayout layout(text_, style_);
-    return layout.paintedRect(textRect(layout));
+    return layout.paintedRect(rect).united(editing);
 }
 
 } // namespace ui

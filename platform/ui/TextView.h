@@ -1,9 +1,6 @@
 #pragma once
 
-#include "platform/graphics/Font.h"
-#include "platform/graphics/TextLayout.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/TextInput.h"
+#include "platform/ui/EditableTextView.h"
 #include "platform/ui/View.h"
 
 #include <memory>
@@ -27,10 +24,11 @@ public:
 
 /*
  * Multi-line text, top-aligned inside a small inset. Always has a text (empty at least). When editable,
- * a tap makes it first responder; typed text is appended at the end after the delegate allowed the
- * change, and Return inserts a line break the same way (so a delegate can refuse it).
+ * a tap makes it first responder with the caret where it landed; typed text replaces the selection at
+ * the caret after the delegate allowed the change, and Return inserts a line break the same way (so a
+ * delegate can refuse it).
  */
-class TextView : public View, public TextInput {
+class TextView : public EditableTextView<View> {
 public:
     static constexpr graphics::EdgeInsets textContainerInset{8, 5, 8, 5};
 
@@ -38,14 +36,8 @@ public:
     explicit TextView(graphics::Rect frame = {});
     std::string className() const override { return "TextView"; }
 
-    const std::string& text() const { return text_; }
+    const std::string& text() const { return editor_.text(); }
     void setText(std::string text);
-    const graphics::Font& font() const { return style_.font; }
-    void setFont(graphics::Font font);
-    graphics::Color textColor() const { return style_.color; }
-    void setTextColor(graphics::Color color);
-    graphics::TextAlignment textAlignment() const { return style_.alignment; }
-    void setTextAlignment(graphics::TextAlignment alignment);
     bool isEditable() const { return editable_; }
     void setEditable(bool editable);
 
@@ -53,11 +45,6 @@ public:
     void setDelegate(std::weak_ptr<TextViewDelegate> delegate) { delegate_ = std::move(delegate); }
 
     bool canBecomeFirstResponder() const override { return editable_; }
-    bool becomeFirstResponder() override;
-
-    void insertText(const std::string& text) override;
-    void deleteBackward() override;
-    void pressReturn() override;
 
     bool handlesOwnTaps() const override { return editable_; }
     void touchesBegan(const Touches& touches, const Event& event) override;
@@ -67,19 +54,19 @@ public:
     std::optional<graphics::Rect> drawingBounds() const override;
 
 protected:
-    void didBecomeFirstResponder() override;
-    void didResignFirstResponder() override;
-    bool shouldResignFirstResponder() override;
+    bool isMultiline() const override { return true; }
+    // At the top, inside the container inset.
+    graphics::Rect textRect(const graphics::TextLayout& layout) const override;
+    bool shouldBeginEditing() override;
+    void didBeginEditing() override;
+    bool shouldEndEditing() override;
+    void didEndEditing() override;
+    bool shouldChangeText(TextRange range, const std::string& replacement) override;
+    void textDidChange() override;
+    void returnPressed() override;
     void draw(graphics::GraphicsContext& context, graphics::Rect rect) override;
 
 private:
-    bool replace(TextRange range, const std::string& replacement);
-
-    // Where the text goes: at the top, inside the container inset.
-    graphics::Rect textRect(const graphics::TextLayout& layout) const;
-
-    std::string text_;
-    graphics::TextStyle style_;
     bool editable_ = true;
     bool touchStarted_ = false;
     std::weak_ptr<TextViewDelegate> delegate_;

@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 
 namespace ui {
 
@@ -86,12 +87,74 @@ void View::setFrame(graphics::Rect frame)
     }
     Animator::propertyWillChange(*this, AnimatedProperty::frame, frame_, frame);
     const bool resized = frame.size != frame_.size;
+    const graphics::Size oldSize = frame_.size;
     frame_ = frame;
     if (resized) {
+        resizeSubviews(oldSize);
         setNeedsLayout();
         setNeedsDisplay();
     } else {
         markHierarchyNeedsDisplay();
+    }
+}
+
+namespace {
+
+// One axis of a subview's frame after its superview's length went from `oldLength` by `delta`: the
+// flexible parts share the change in proportion to their lengths (evenly when all are zero).
+std::pair<double, double> resizeAxis(double origin, double length, double oldLength, double delta,
+                                     bool flexibleLead, bool flexibleLength, bool flexibleTrail)
+{
+    const double trail = oldLength - origin - length;
+    // A margin the subview reaches past counts as none.
+    const double parts[] = {flexibleLead ? std::max(origin, 0.0) : 0, flexibleLength ? length : 0,
+                            flexibleTrail ? std::max(trail, 0.0) : 0};
+    const int flexible = int(flexibleLead) + int(flexibleLength) + int(flexibleTrail);
+    if (flexible == 0) {
+        return {origin, length};
+    }
+    const double total = parts[0] + parts[1] + parts[2];
+    auto share = [&](int i, bool isFlexible) {
+        if (!isFlexible) {
+            return 0.0;
+        }
+        return total > 0 ? delta * parts[i] / total : delta / flexible;
+    };
+    return {origin + share(0, flexibleLead), length + share(1, flexibleLength)};
+}
+
+} // namespace
+
+void View::resizeSubviews(graphics::Size oldSize)
+{
+    // A superview that had no size yet gives its subviews nothing to keep their margins from.
+    const bool horizontal = oldSize.width > 0 && frame_.width() != oldSize.width;
+    const bool vertical = oldSize.height > 0 && frame_.height() != oldSize.height;
+    if (!horizontal && !vertical) {
+        return;
+    }
+    const auto children = subviews_;
+    for (const auto& child : children) {
+        const AutoresizingMask mask = child->autoresizingMask_;
+        if (mask == 0 || !child->translatesAutoresizingMask_) {
+            continue;
+        }
+        graphics::Rect frame = child->frame_;
+        if (horizontal) {
+            const auto [x, width] = resizeAxis(
+                frame.minX() - boundsOrigin_.x, frame.width(), oldSize.width, frame_.width() - oldSize.width,
+                (mask & autoresizingFlexibleLeftMargin) != 0, (mask & autoresizingFlexibleWidth) != 0,
+                (mask & autoresizingFlexibleRightMargin) != 0);
+            frame = {x + boundsOrigin_.x, frame.minY(), width, frame.height()};
+        }
+        if (vertical) {
+            const auto [y, height] = resizeAxis(
+                frame.minY() - boundsOrigin_.y, frame.height(), oldSize.height,
+                frame_.height() - oldSize.height, (mask & autoresizingFlexibleTopMargin) != 0,
+                (mask & autoresizingFlexibleHeight) != 0, (mask & autoresizingFlexibleBottomMargin) != 0);
+            frame = {frame.minX(), y + boundsOrigin_.y, frame.width(), height};
+        }
+        child->setFrame(frame);
     }
 }
 

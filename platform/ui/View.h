@@ -37,6 +37,16 @@ using ContentMode = graphics::ContentMode;
  * display pass (or an explicit `layoutIfNeeded`) picks it up. Subclasses customise through the
  * protected hooks, whose defaults do nothing.
  */
+// Which parts of a view's frame stretch when the frame of its superview is set to another size; the
+// others keep their length. Only views that translate their autoresizing mask are moved.
+using AutoresizingMask = unsigned;
+inline constexpr AutoresizingMask autoresizingFlexibleLeftMargin = 1 << 0;
+inline constexpr AutoresizingMask autoresizingFlexibleWidth = 1 << 1;
+inline constexpr AutoresizingMask autoresizingFlexibleRightMargin = 1 << 2;
+inline constexpr AutoresizingMask autoresizingFlexibleTopMargin = 1 << 3;
+inline constexpr AutoresizingMask autoresizingFlexibleHeight = 1 << 4;
+inline constexpr AutoresizingMask autoresizingFlexibleBottomMargin = 1 << 5;
+
 class View : public Responder, public std::enable_shared_from_this<View> {
 public:
     static constexpr double noIntrinsicMetric = -1;
@@ -148,6 +158,8 @@ public:
     void invalidateIntrinsicContentSize();
     bool translatesAutoresizingMaskIntoConstraints() const { return translatesAutoresizingMask_; }
     void setTranslatesAutoresizingMaskIntoConstraints(bool translates);
+    AutoresizingMask autoresizingMask() const { return autoresizingMask_; }
+    void setAutoresizingMask(AutoresizingMask mask) { autoresizingMask_ = mask; }
     // The report of the last constraint solve run from this root (unresolved views, conflicts).
     const LayoutReport& lastLayoutReport() const;
 
@@ -258,6 +270,7 @@ private:
     void detachConstraintsLeaving(View& leavingRoot);
     // Applies a frame computed by layout without marking the hierarchy dirty again.
     void applyLayoutFrame(graphics::Rect frame);
+    void resizeSubviews(graphics::Size oldSize);
     void runLayoutHooks(bool isRoot);
     bool resign(bool force);
 
@@ -285,6 +298,7 @@ private:
     std::vector<std::shared_ptr<Constraint>> constraints_;
     std::vector<std::shared_ptr<GestureRecognizer>> gestureRecognizers_;
     bool translatesAutoresizingMask_ = true;
+    AutoresizingMask autoresizingMask_ = 0;
 
     bool needsLayout_ = true;
     bool layoutSizeChanged_ = false;

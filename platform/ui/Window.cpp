@@ -198,23 +198,36 @@ bool Window::typeText(const std::string& text)
     return true;
 }
 
-bool Window::pressReturn()
+bool Window::setMarkedText(const std::string& text)
 {
     auto* input = dynamic_cast<TextInput*>(firstResponder().get());
     if (!input) {
         return false;
     }
-    input->pressReturn();
+    input->setMarkedText(text);
     return true;
 }
 
-bool Window::pressBackspace()
+bool Window::pressKey(KeyPress press)
 {
     auto* input = dynamic_cast<TextInput*>(firstResponder().get());
     if (!input) {
         return false;
     }
-    input->deleteBackward();
+    const bool clipboardKey =
+        press.control && (press.key == Key::c || press.key == Key::x || press.key == Key::v);
+    if (!clipboardKey) {
+        input->pressKey(press);
+    } else if (press.key == Key::v) {
+        if (auto text = clipboard_.read ? clipboard_.read() : std::nullopt) {
+            input->insertText(*text);
+        }
+    } else if (clipboard_.write) {
+        // Without a clipboard a cut would lose the text, so it is left alone.
+        if (auto text = press.key == Key::c ? input->copy() : input->cut()) {
+            clipboard_.write(std::move(*text));
+        }
+    }
     return true;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/ui/KeyPress.h"
 #include "platform/ui/View.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,7 +24,8 @@ class ViewController;
  * 3. Otherwise the view gets the phase itself: controls track it and send touch-up-inside; other views
  *    pass it up the responder chain (superviews, then a controller that owns a root view).
  *
- * Typed text, Backspace and Return go to the first responder when it takes text input.
+ * Typed text and keys go to the first responder when it takes text input; Ctrl+C, Ctrl+X and Ctrl+V
+ * move its selection to and from the clipboard the front end gives the window.
  */
 class Window : public View {
 public:
@@ -43,10 +47,17 @@ public:
     bool sendTouch(TouchPhase phase, graphics::Point location);
     // A touch that begins and ends at `location`.
     void sendTap(graphics::Point location);
+    // Where copied text goes and pasted text comes from.
+    struct Clipboard {
+        std::function<void(std::string)> write;
+        std::function<std::optional<std::string>()> read;
+    };
+    void setClipboard(Clipboard clipboard) { clipboard_ = std::move(clipboard); }
+
     // Keyboard input for the first responder; false when it takes no text.
     bool typeText(const std::string& text);
-    bool pressReturn();
-    bool pressBackspace();
+    bool setMarkedText(const std::string& text);
+    bool pressKey(KeyPress press);
 
 private:
     friend class View;
@@ -60,6 +71,7 @@ private:
     std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
     bool touchCancelledInView_ = false;
     std::shared_ptr<ViewController> rootViewController_;
+    Clipboard clipboard_;
 };
 
 } // namespace ui

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -53,8 +54,15 @@ TEST_F(AppDelegateTests, everyActivationCountsAppOpensAndClearsTheBadge)
 
 TEST_F(AppDelegateTests, activationContinuesAStoredCount)
 {
+    constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
     const std::pair<nlohmann::json, std::int64_t> cases[] = {
-        {41, 42}, {0, 1}, {-5, -4}, {"text", 1}, // present but not a number: read as 0
+        {41, 42},
+        {0, 1},
+        {-5, -4},
+        {"text", 1},        // present but not a number: read as 0
+        {largest, largest}, // stays rather than wrapping
+        {largest - 1, largest},
+        {std::numeric_limits<std::uint64_t>::max(), largest}, // read as the largest it can be
     };
     for (const auto& [stored, expected] : cases) {
         SCOPED_TRACE(stored.dump());

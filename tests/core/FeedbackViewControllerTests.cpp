@@ -98,7 +98,7 @@ TEST_F(FeedbackViewControllerTest, ReturnOrATapBesideTheFieldPutsTheKeyboardAway
 
     window->sendTap(centerOf(field));
     ASSERT_TRUE(field->isEditing());
-    EXPECT_TRUE(window->pressReturn());
+    EXPECT_TRUE(window->pressKey({ui::Key::enter}));
     EXPECT_FALSE(field->isEditing());
     EXPECT_EQ(window->firstResponder(), nullptr);
 

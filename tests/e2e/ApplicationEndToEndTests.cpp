@@ -2,6 +2,7 @@
 #include "platform/foundation/File.h"
 #include "platform/graphics/Image.h"
 #include "platform/services/Subprocess.h"
+#include "tests/e2e/VirtualDisplay.h"
 #include "tests/support/TestSupport.h"
 #include "tools/dev-backend/DevBackendServer.h"
 #include "tools/dev-backend/FileStore.h"
@@ -9,9 +10,11 @@
 #include "tools/dev-backend/SampleDataSeeder.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <thread>
 
@@ -82,6 +85,14 @@ std::filesystem::path onlyFile(const std::filesystem::path& folder)
 constexpr const char* openTextGenerator = "wait 3\n"
                                           "tap generator\n"
                                           "wait 1\n";
+
+// The sanitizer options with the leak check off: SDL's X11 and D-Bus libraries keep allocations until
+// exit that the leak checker would report.
+std::string withoutLeakCheck()
+{
+    const char* previous = std::getenv("ASAN_OPTIONS");
+    return previous && *previous ? std::string(previous) + ":detect_leaks=0" : "detect_leaks=0";
+}
 
 // What the application printed and where its files went for one run.
 struct AppRun {
@@ -336,6 +347,30 @@ TEST_F(ApplicationEndToEndTests, savingPutsTheWallpaperInThePhotoFolderWithABann
     EXPECT_TRUE(*written == **published) << "the saved file is the published wallpaper, byte for byte";
 }
 
+// A file-size limit (or a disk that raises the same signal) fails the save instead of ending the process.
+TEST_F(ApplicationEndToEndTests, aSaveBeyondTheFileSizeLimitShowsTheErrorBannerAndCountsNothing)
+{
+    constexpr std::size_t limit = 64 * 1024;
+    const auto published = backend->fileStore->read("wallpaper-01.jpg");
+    ASSERT_TRUE(published && *published);
+    ASSERT_GT((*published)->size(), limit) << "the wallpaper must not fit under the limit";
+
+    EXPECT_TRUE(foundation::File::writeAtomically(home_ / "script.txt", "wait 3\n"
+                                                                        "tap save\n"
+                                                                        "wait 0.5\n"
+                                                                        "expect banner Error\n"
+                                                                        "expect photos 0\n"));
+    const auto run = launch({"prlimit", "--fsize=" + std::to_string(limit), "--", WP_APPLICATION_BINARY,
+                             "--headless", "--script", (home_ / "script.txt").string()});
+    ASSERT_EQ(run.status, 0) << run.output << run.errors;
+    const auto defaults = foundation::File::read(home_ / "config" / "defaults.json");
+    ASSERT_TRUE(defaults) << defaults.error().message;
+    const auto stored = nlohmann::json::parse(defaults->begin(), defaults->end(), nullptr, false);
+    ASSERT_TRUE(stored.is_object()) << std::string(defaults->begin(), defaults->end());
+    EXPECT_FALSE(stored.contains("totalWallpapersSaved")) << stored.dump();
+    EXPECT_EQ(stored.value("appOpens", 0), 1) << stored.dump();
+}
+
 TEST_F(ApplicationEndToEndTests, thirdSaveAsksForARatingAndItsNoLeadsToFeedbackStoredOnTheBackend)
 {
     const auto before = backend->store->all("Feedback");
@@ -454,17 +489,9 @@ TEST_F(ApplicationEndToEndTests, windowFrontEndDrawsTheGalleryUnderXvfb)
 {
     ASSERT_TRUE(services::Subprocess::isOnPath("xvfb-run"))
         << "xvfb-run is missing: run scripts/install-deps";
-    // SDL's X11 and D-Bus libraries keep allocations until exit that the leak checker would report.
-    const char* previous = std::getenv("ASAN_OPTIONS");
-    const std::string kept = previous ? previous : "";
-    setenv("ASAN_OPTIONS", (kept.empty() ? "detect_leaks=0" : kept + ":detect_leaks=0").c_str(), 1);
+    const testsupport::EnvironmentOverride asan("ASAN_OPTIONS", withoutLeakCheck());
     const auto run = launch({"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", WP_APPLICATION_BINARY,
                              "--screenshot", shot("window").string(), "--quit-after-first-frame"});
-    if (previous) {
-        setenv("ASAN_OPTIONS", kept.c_str(), 1);
-    } else {
-        unsetenv("ASAN_OPTIONS");
-    }
     ASSERT_EQ(run.status, 0) << run.output << run.errors;
     auto image = load(shot("window"));
     ASSERT_TRUE(image);
@@ -478,6 +505,78 @@ TEST_F(ApplicationEndToEndTests, windowFrontEndDrawsTheGalleryUnderXvfb)
         }
     }
     EXPECT_GT(differing, 50);
+}
+
+TEST_F(ApplicationEndToEndTests, helpPrintsTheOptionsAndExitsWithoutAWindow)
+{
+    const testsupport::EnvironmentOverride x11("DISPLAY", std::nullopt);
+    const auto run = launch({WP_APPLICATION_BINARY, "--help"});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    for (const char* option : {"--tablet", "--scale", "--headless", "--script", "--offline", "--screenshot",
+                               "--quit-after-first-frame", "--help", "Ctrl+Q"}) {
+        EXPECT_NE(run.output.find(option), std::string::npos) << option << " missing from:\n" << run.output;
+    }
+}
+
+// SDL has drivers that need no display and show nothing; a window opened there would wait for ever.
+TEST_F(ApplicationEndToEndTests, withoutADisplayTheWindowExitsAtOnceNamingHeadless)
+{
+    const testsupport::EnvironmentOverride x11("DISPLAY", std::nullopt);
+    const testsupport::EnvironmentOverride wayland("WAYLAND_DISPLAY", std::nullopt);
+    const testsupport::EnvironmentOverride driver("SDL_VIDEODRIVER", std::nullopt);
+    const testsupport::EnvironmentOverride asan("ASAN_OPTIONS", withoutLeakCheck());
+    const auto run = launch({"timeout", "30", WP_APPLICATION_BINARY});
+    EXPECT_EQ(run.status, 1) << "124 is a window that waited for the timeout\n" << run.errors;
+    EXPECT_NE(run.errors.find("--headless"), std::string::npos) << run.errors;
+}
+
+// A user's session on an X server of its own: the window is resized to a shape other than the phone's,
+// a click on the save button where it is now drawn saves the wallpaper, and Ctrl+Q quits with the
+// defaults written.
+TEST_F(ApplicationEndToEndTests, aResizedWindowTakesClicksWhereItDrawsAndCtrlQQuits)
+{
+    ASSERT_TRUE(services::Subprocess::isOnPath("Xvfb") && services::Subprocess::isOnPath("xdotool"))
+        << "Xvfb or xdotool is missing: run scripts/install-deps";
+    const e2e::VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << display.error();
+    const testsupport::EnvironmentOverride x11("DISPLAY", display.name());
+    const testsupport::EnvironmentOverride wayland("WAYLAND_DISPLAY", std::nullopt);
+    const testsupport::EnvironmentOverride driver("SDL_VIDEODRIVER", std::nullopt);
+    const testsupport::EnvironmentOverride asan("ASAN_OPTIONS", withoutLeakCheck());
+
+    AppRun run;
+    std::thread application([&] { run = launch({"timeout", "120", WP_APPLICATION_BINARY}); });
+    auto xdotool = [](std::vector<std::string> args) {
+        args.insert(args.begin(), {"timeout", "30", "xdotool"});
+        const auto done = launch(args);
+        EXPECT_EQ(done.status, 0) << args[3] << ": " << done.errors;
+        return done.output.substr(0, done.output.find('\n'));
+    };
+    const std::string window = xdotool({"search", "--sync", "--name", "^Wallpapers$"});
+
+    // 1000 x 600 pixels: the 390 x 844 point screen at 600/844 pixels a point is 277 pixels wide, 361
+    // pixels from the left. The save button's middle is 195 points from the left, 60 from the bottom.
+    xdotool({"windowsize", "--sync", window, "1000", "600"});
+    const double scale = 600.0 / 844;
+    const std::string saveX = std::to_string(361 + int(195 * scale));
+    const std::string saveY = std::to_string(int(784 * scale));
+    // The first page is saved once it has loaded; clicks before that find nothing to save.
+    bool saved = false;
+    for (int attempt = 0; attempt < 30 && !saved && !window.empty(); ++attempt) {
+        xdotool({"mousemove", "--window", window, saveX, saveY, "click", "1"});
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        std::error_code error;
+        saved = std::filesystem::exists(photos(), error) && !std::filesystem::is_empty(photos(), error);
+    }
+    EXPECT_TRUE(saved) << "no click on the save button landed";
+
+    xdotool({"key", "ctrl+q"});
+    application.join();
+    EXPECT_EQ(run.status, 0) << "124 is a window that did not quit\n" << run.errors;
+    const auto defaults = foundation::File::read(home_ / "config" / "defaults.json");
+    ASSERT_TRUE(defaults) << defaults.error().message;
+    EXPECT_NE(defaults->find("\"totalWallpapersSaved\""), std::string::npos) << "written before quitting:\n"
+                                                                             << *defaults;
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "platform/kits/AnimatableButton.h"
 #include "tests/gallery/GalleryFixture.h"
 
+#include <limits>
+
 using namespace gallerytest;
 using Strings = std::vector<std::string>;
 
@@ -62,6 +64,13 @@ TEST_F(GalleryTest, TheCounterAfterOneSave)
         {"saves made elsewhere", std::nullopt, 2, false, 3, {"rating"}, "Saved"},
         {"the 25th", std::nullopt, 24, false, 25, {"notification"}, "Saved"},
         {"the album fails", std::nullopt, 5, true, 5, {}, "Error"},
+        {"at the largest count",
+         std::nullopt,
+         std::numeric_limits<std::int64_t>::max(),
+         false,
+         std::numeric_limits<std::int64_t>::max(),
+         {},
+         "Saved"},
     };
     addEntries(1);
     for (const auto& row : cases) {

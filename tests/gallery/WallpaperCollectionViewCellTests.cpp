@@ -37,6 +37,11 @@ struct DownloadCase {
     std::size_t fetchesAfterReload; // the page shown once more
 };
 
+void PrintTo(const DownloadCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class DownloadTest : public GalleryTest, public ::testing::WithParamInterface<DownloadCase> {};
 
 } // namespace

@@ -42,13 +42,12 @@ TEST_F(CanvasSaveTest, ASuccessfulSaveCountsAndAsksForTheRatingPromptOnlyAtFour)
         SCOPED_TRACE(c.name);
         auto screen = open<WallpaperGeneratorViewController>("textGenerator");
         ASSERT_TRUE(screen);
-        defaults->removeObjectForKey(CanvasSavingViewController::savedCountKey);
+        defaults->removeObjectForKey("totalWallpapersSaved");
         if (c.before) {
             if (c.before->is_string()) {
-                defaults->setObject(c.before->get<std::string>(), CanvasSavingViewController::savedCountKey);
+                defaults->setObject(c.before->get<std::string>(), "totalWallpapersSaved");
             } else {
-                defaults->setInteger(c.before->get<std::int64_t>(),
-                                     CanvasSavingViewController::savedCountKey);
+                defaults->setInteger(c.before->get<std::int64_t>(), "totalWallpapersSaved");
             }
         }
         prompts->calls.clear();
@@ -62,7 +61,7 @@ TEST_F(CanvasSaveTest, ASuccessfulSaveCountsAndAsksForTheRatingPromptOnlyAtFour)
         EXPECT_TRUE(onScreen().shows("Wallpaper saved to your photos library"));
         settle();
 
-        EXPECT_EQ(defaults->integerForKey(CanvasSavingViewController::savedCountKey), c.after);
+        EXPECT_EQ(defaults->integerForKey("totalWallpapersSaved"), c.after);
         if (c.ratingPrompt) {
             ASSERT_EQ(prompts->calls.size(), 1u);
             EXPECT_EQ(prompts->calls[0].prompt, "rating");
@@ -90,7 +89,7 @@ TEST_F(CanvasSaveTest, AFailedWriteShowsOnlyTheErrorBanner)
     settle(); // the hint banner
     kits::BannerQueue::defaultQueue().clearHistory();
     console.clear();
-    defaults->setInteger(3, CanvasSavingViewController::savedCountKey);
+    defaults->setInteger(3, "totalWallpapersSaved");
     album->failWith(foundation::Error{"access to the photo library was refused"});
 
     screen->saveButtonTapped(nullptr);
@@ -101,7 +100,7 @@ TEST_F(CanvasSaveTest, AFailedWriteShowsOnlyTheErrorBanner)
     settle();
 
     EXPECT_EQ(album->writeCount(), 1);
-    EXPECT_EQ(defaults->integerForKey(CanvasSavingViewController::savedCountKey), 3);
+    EXPECT_EQ(defaults->integerForKey("totalWallpapersSaved"), 3);
     EXPECT_TRUE(prompts->calls.empty());
     const auto shown = banners();
     ASSERT_EQ(shown.size(), 1u);
@@ -147,7 +146,7 @@ TEST_F(CanvasSaveTest, ACanvasThatRendersNothingIsNotSaved)
         settle();
         EXPECT_EQ(album->writeCount(), 0);
         EXPECT_TRUE(banners().empty());
-        EXPECT_FALSE(defaults->objectForKey(CanvasSavingViewController::savedCountKey));
+        EXPECT_FALSE(defaults->objectForKey("totalWallpapersSaved"));
     }
 }
 
@@ -173,14 +172,14 @@ TEST_F(CanvasSaveTest, TwoSavesInQuickSuccessionBothCount)
 {
     auto screen = open<WallpaperGeneratorViewController>("textGenerator");
     ASSERT_TRUE(screen);
-    defaults->setInteger(2, CanvasSavingViewController::savedCountKey);
+    defaults->setInteger(2, "totalWallpapersSaved");
 
     screen->saveButtonTapped(nullptr);
     screen->saveButtonTapped(nullptr);
     EXPECT_EQ(album->writeCount(), 2);
     settle();
 
-    EXPECT_EQ(defaults->integerForKey(CanvasSavingViewController::savedCountKey), 4);
+    EXPECT_EQ(defaults->integerForKey("totalWallpapersSaved"), 4);
     ASSERT_EQ(prompts->calls.size(), 1u) << "the second answer made the count 4";
     EXPECT_EQ(prompts->calls[0].bannersBefore, 1u);
     EXPECT_EQ(bannerTitles(), (std::vector<std::string>{"Saved", "Saved"}));

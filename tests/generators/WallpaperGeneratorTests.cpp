@@ -150,7 +150,7 @@ TEST_F(WallpaperGeneratorTest, ReturnInTheTextFieldGeneratesTheTextViewsText)
     screen->generatorTextView->setText("From the text view");
     ASSERT_TRUE(screen->textField->becomeFirstResponder());
     window->typeText("From the field");
-    EXPECT_TRUE(window->pressReturn());
+    EXPECT_TRUE(window->pressKey({ui::Key::enter}));
     EXPECT_FALSE(screen->textField->isFirstResponder());
     EXPECT_TRUE(screen->activityIndicator->isAnimating());
 

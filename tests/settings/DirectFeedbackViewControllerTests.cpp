@@ -139,7 +139,7 @@ TEST_F(FeedbackFormTest, ReturnMovesFocusToTheTextAndATouchPutsTheKeyboardAway)
     ASSERT_TRUE(form);
     ASSERT_TRUE(form->emailField->becomeFirstResponder());
     EXPECT_EQ(form->emailField->text(), std::optional<std::string>("")) << "the prompt went as editing began";
-    form->emailField->pressReturn();
+    form->emailField->pressKey({ui::Key::enter});
     EXPECT_EQ(window->firstResponder(), form->descriptionField.get());
     EXPECT_EQ(form->descriptionField->text(), "") << "the prompt went as editing began";
     EXPECT_TRUE(form->textFieldShouldReturn(*form->emailField));

@@ -190,6 +190,42 @@ TEST_F(SettingsScreenTest, PagesOpenAndTextsThatAreNoURLDoNothing)
     EXPECT_TRUE(banners().empty());
 }
 
+// The buttons to the feedback form and the terms keep to the top right corner on every screen size:
+// their white titles are drawn centred 75 points in from the right edge, and nowhere else in their rows.
+TEST_F(SettingsScreenTest, FeedbackAndTermsAreDrawnInTheTopRightCornerOnEveryProfile)
+{
+    for (const ui::ScreenProfile& profile : {ui::ScreenProfile::phone(), ui::ScreenProfile::tablet()}) {
+        SCOPED_TRACE(profile.name);
+        useProfile(profile);
+        settings = makeScene<SettingsViewController>("settings");
+        showPushed(settings);
+        const auto frame = onScreen().render();
+        ASSERT_TRUE(frame);
+        const int width = frame->width();
+        ASSERT_EQ(width, int(profile.size.width));
+        for (const auto& [title, top] : {std::pair{"Feedback", 60}, std::pair{"Terms", 95}}) {
+            EXPECT_TRUE(onScreen().shows(title));
+            // Right of the close button, which shares the first row.
+            int left = width;
+            int right = -1;
+            for (int y = top; y < top + 30; ++y) {
+                for (int x = 70; x < width; ++x) {
+                    const std::uint32_t pixel = frame->pixel(x, y);
+                    if (((pixel >> 16) & 0xff) > 128 && ((pixel >> 8) & 0xff) > 128 && (pixel & 0xff) > 128) {
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                    }
+                }
+            }
+            ASSERT_LE(left, right) << title << " is not drawn";
+            EXPECT_GE(left, width - 135) << title;
+            EXPECT_LE(right, width - 15) << title;
+            EXPECT_NEAR((left + right + 1) / 2.0, width - 75, 2) << title;
+        }
+        window->setRootViewController(nullptr);
+    }
+}
+
 TEST_F(SettingsScreenTest, ShareSheetCarriesTheShareTextAndPointsAtTellAFriendOnATablet)
 {
     const struct {
@@ -296,6 +332,60 @@ TEST_F(SettingsScreenTest, NoMailAlertGivesTheAddressAndOkOnlyClosesIt)
     EXPECT_FALSE(onScreen().shows("No Mail Set Up"));
     EXPECT_TRUE(console.lines().empty());
     EXPECT_TRUE(opener->calls().empty());
+}
+
+// The desktop's own mail hand-off, as the application picks it: xdg-email and xdg-mime from PATH, or the
+// outbox folder when one is set. Stand-ins play the desktop's programs.
+TEST_F(SettingsScreenTest, ContactUsFollowsTheDesktopsMailSetUp)
+{
+    struct Case {
+        std::string what;
+        std::string mailtoHandler; // what xdg-mime answers
+        int emailExitStatus;       // how xdg-email ends
+        bool outbox;
+        bool composer;
+        std::vector<std::string> linesAfterSend;
+    };
+    const std::vector<Case> cases{
+        {"no mail program", "", 0, false, false, {}},
+        {"a mail program", "org.example.Mail.desktop", 0, false, true, {}},
+        {"a mail program that refuses the message", "org.example.Mail.desktop", 3, false, true, {"Failed"}},
+        {"an outbox and no mail program", "", 0, true, true, {}},
+    };
+    showAlone(settings);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::TemporaryDirectory dir;
+        testsupport::writeScript(dir / "xdg-mime", "echo '" + c.mailtoHandler + "'");
+        testsupport::writeScript(dir / "xdg-email", "touch '" + (dir / "handed").string() + "'\nexit " +
+                                                        std::to_string(c.emailExitStatus));
+        testsupport::EnvironmentOverride path("PATH", dir.path().string() + ":/usr/bin:/bin");
+        testsupport::EnvironmentOverride outbox(
+            "WALLPAPERS_OUTBOX_DIR", c.outbox ? std::optional((dir / "outbox").string()) : std::nullopt);
+        services::MailHandler::setCurrent(nullptr);
+        console.clear();
+
+        ASSERT_TRUE(onScreen().tap("Contact Us"));
+        main.runUntilIdle();
+        EXPECT_EQ(onScreen().shows("No Mail Set Up"), !c.composer);
+        EXPECT_EQ(onScreen().shows(noMailMessage), !c.composer);
+        EXPECT_EQ(onScreen().shows("New Message"), c.composer);
+        if (!c.composer) {
+            ASSERT_TRUE(onScreen().tap("OK"));
+            main.runUntilIdle();
+            EXPECT_FALSE(settings->presentedViewController());
+            continue;
+        }
+        auto shown = composer();
+        ASSERT_TRUE(onScreen().tap("Send"));
+        EXPECT_TRUE(main.queue().runUntil([&] { return shown->hasFinished(); }, 10.0));
+        main.runUntilIdle();
+        EXPECT_EQ(console.lines(), c.linesAfterSend);
+        EXPECT_EQ(std::filesystem::exists(dir / "handed"), !c.outbox);
+        EXPECT_EQ(std::filesystem::exists(dir / "outbox"), c.outbox);
+        EXPECT_FALSE(settings->presentedViewController());
+    }
+    services::MailHandler::setCurrent(mail);
 }
 
 TEST_F(SettingsScreenTest, EachResultWritesItsLineAndTheComposerGoes)

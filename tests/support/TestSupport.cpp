@@ -3,11 +3,15 @@
 #include "platform/dispatch/WorkerPool.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace testsupport {
 
@@ -82,6 +86,24 @@ std::filesystem::path resourcesDirectory()
     return dir;
 }
 
+int runKilledWhileWriting(const std::function<void()>& write, std::size_t bytes)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit limit{static_cast<rlim_t>(bytes), static_cast<rlim_t>(bytes)};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        write();
+        ::_exit(0);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFSIGNALED(status) ||
+        WTERMSIG(status) != SIGXFSZ) {
+        return -1;
+    }
+    return child;
+}
+
 std::vector<std::uint8_t> fileBytes(const std::filesystem::path& path)
 {
     std::ifstream file(path, std::ios::binary);
@@ -98,6 +120,16 @@ void writeFileBytes(const std::filesystem::path& path, const std::vector<std::ui
     }
     std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() -
                                                std::chrono::seconds(secondsAgo));
+}
+
+void writeScript(const std::filesystem::path& path, const std::string& body)
+{
+    const std::string text = "#!/bin/sh\n" + body + "\n";
+    writeFileBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+    std::filesystem::permissions(
+        path, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                  std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                  std::filesystem::perms::others_exec);
 }
 
 int openUnnamedFiles()

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,5 +73,13 @@ std::vector<std::uint8_t> fileBytes(const std::filesystem::path& path);
 // Writes `bytes` as the whole file; its modification time is `secondsAgo` in the past.
 void writeFileBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes,
                     int secondsAgo = 0);
+
+// Writes an executable shell script (its text after "#!/bin/sh") that stands in for a desktop helper.
+void writeScript(const std::filesystem::path& path, const std::string& body);
+
+// Runs `write` in a child process that a file-size limit of `bytes` kills (SIGXFSZ) once a write goes
+// past it, as a kill -9 would in the middle of a save. Returns the child's pid, or -1 when it ended
+// any other way.
+int runKilledWhileWriting(const std::function<void()>& write, std::size_t bytes);
 
 } // namespace testsupport

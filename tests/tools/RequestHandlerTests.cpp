@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -60,7 +61,23 @@ struct BadRequest {
     int status;
     int code;
     Keys keys = Keys::valid;
+    std::string encoding = {};
 };
+
+// What 8 MiB of zeros packs into: a few kilobytes that unpack past the body limit.
+std::string gzipBomb()
+{
+    httplib::detail::gzip_compressor compressor;
+    std::string packed;
+    const std::string zeros(1024 * 1024, '\0');
+    for (int i = 0; i < 8; ++i) {
+        compressor.compress(zeros.data(), zeros.size(), i == 7, [&](const char* data, std::size_t length) {
+            packed.append(data, length);
+            return true;
+        });
+    }
+    return packed;
+}
 
 httplib::Result send(httplib::Client& client, const httplib::Headers& headers, const BadRequest& c)
 {
@@ -71,6 +88,9 @@ httplib::Result send(httplib::Client& client, const httplib::Headers& headers, c
     request.body = c.body;
     if (!c.body.empty()) {
         request.headers.emplace("Content-Type", "application/json");
+    }
+    if (!c.encoding.empty()) {
+        request.headers.emplace("Content-Encoding", c.encoding);
     }
     return client.send(request);
 }
@@ -91,12 +111,26 @@ TEST_F(RequestHandlerTest, RefusesBadRequestsWithTheErrorJson)
 {
     auto installation = post("/1/installations", {{"installationId", "device-1"}});
     auto installationPath = "/1/installations/" + installation["objectId"].get<std::string>();
+    const auto bomb = gzipBomb();
 
     const std::vector<BadRequest> cases = {
         {"no keys", "GET", "/1/classes/Data", "", 401, 100, Keys::none},
         {"wrong application id", "GET", "/1/classes/Data", "", 401, 100, Keys::wrongApplicationId},
         {"wrong client key", "GET", "/1/classes/Data", "", 401, 100, Keys::wrongClientKey},
         {"no keys on a file", "GET", "/1/files/anything.jpg", "", 401, 100, Keys::none},
+        // Without the keys nothing of the body is read, let alone unpacked or judged.
+        {"no keys, a body unpacking past the limit", "POST", "/1/classes/Feedback", bomb, 401, 100,
+         Keys::none, "gzip"},
+        {"no keys, a body that is not gzip", "POST", "/1/classes/Feedback", "not gzip", 401, 100, Keys::none,
+         "gzip"},
+        {"no keys, an unknown encoding", "POST", "/1/classes/Feedback", "{}", 401, 100, Keys::none,
+         "squeezed"},
+        {"no keys, an oversized body", "POST", "/1/classes/Feedback", std::string(1024 * 1024 + 1, ' '), 401,
+         100, Keys::none},
+        {"wrong client key, malformed JSON", "POST", "/1/classes/Feedback", "{", 401, 100,
+         Keys::wrongClientKey},
+        {"a body unpacking past the limit", "POST", "/1/classes/Feedback", bomb, 413, 106, Keys::valid,
+         "gzip"},
         {"malformed JSON", "POST", "/1/classes/Feedback", "{\"feedback\": ", 400, 107},
         {"empty body", "POST", "/1/classes/Feedback", "", 400, 107},
         {"body not an object", "POST", "/1/classes/Feedback", "[1, 2]", 400, 107},
@@ -111,6 +145,18 @@ TEST_F(RequestHandlerTest, RefusesBadRequestsWithTheErrorJson)
          108},
         {"file without a name", "POST", "/1/classes/Feedback", R"({"f": {"type": "file"}})", 400, 108},
         {"integer beyond 64 bits", "POST", "/1/classes/Feedback", R"({"n": 18446744073709551615})", 400, 108},
+        {"integer just past 64 bits", "POST", "/1/classes/Feedback", R"({"n": 9223372036854775808})", 400,
+         108},
+        {"integer beyond any 64-bit type", "POST", "/1/classes/Feedback",
+         R"({"n": 123456789012345678901234567890})", 400, 108},
+        {"negative integer beyond 64 bits", "POST", "/1/classes/Feedback", R"({"n": -9223372036854775809})",
+         400, 108},
+        {"integer beyond 64 bits in a list", "POST", "/1/classes/Feedback",
+         R"({"l": [1, {"m": 18446744073709551615}]})", 400, 108},
+        {"number beyond a double", "POST", "/1/classes/Feedback", R"({"n": 1e999})", 400, 107},
+        {"negative number beyond a double", "POST", "/1/classes/Feedback", R"({"n": [-1.5e400]})", 400, 107},
+        {"number beyond a double in an installation", "POST", "/1/installations",
+         R"({"installationId": "x", "deviceType": 1e999})", 400, 107},
         {"unknown route", "GET", "/1/nothing", "", 404, 104},
         {"outside the base path", "GET", "/2/classes/Data", "", 404, 104},
         {"trailing slash", "GET", "/1/classes/Data/", "", 404, 104},
@@ -123,6 +169,12 @@ TEST_F(RequestHandlerTest, RefusesBadRequestsWithTheErrorJson)
         {"negative limit", "GET", "/1/classes/Data?limit=-1", "", 400, 102},
         {"limit over the maximum", "GET", "/1/classes/Data?limit=2001", "", 400, 102},
         {"empty limit", "GET", "/1/classes/Data?limit=", "", 400, 102},
+        {"limit without a value", "GET", "/1/classes/Data?limit", "", 400, 102},
+        {"limit with a condition", "GET", "/1/classes/Data?limit=1%20OR%201=1", "", 400, 102},
+        {"limit with a second assignment", "GET", "/1/classes/Data?limit=1;x=2", "", 400, 102},
+        {"limit with a second equals sign", "GET", "/1/classes/Data?limit=1=1", "", 400, 102},
+        {"limit with a plus sign", "GET", "/1/classes/Data?limit=%2B5", "", 400, 102},
+        {"order with a second assignment", "GET", "/1/classes/Data?order=name=x", "", 400, 102},
         {"limit given twice", "GET", "/1/classes/Data?limit=1&limit=2", "", 400, 102},
         {"empty order key", "GET", "/1/classes/Data?order=order,,name", "", 400, 102},
         {"order of a bare minus", "GET", "/1/classes/Data?order=-", "", 400, 102},
@@ -224,6 +276,7 @@ TEST_F(RequestHandlerTest, QueriesHonourOrderAndLimit)
     EXPECT_EQ(names("/1/classes/Thing?order=-order"), (Names{"A", "E", "C", "F", "B", "D"}));
     EXPECT_EQ(names("/1/classes/Thing?order=-order&limit=3"), (Names{"A", "E", "C"}));
     EXPECT_EQ(names("/1/classes/Thing?order=order,tag"), (Names{"B", "F", "C", "E", "A", "D"}));
+    EXPECT_EQ(names("/1/classes/Thing?order=order%2Ctag&limit=2"), (Names{"B", "F"}));
     EXPECT_EQ(names("/1/classes/Thing?order=-order,-tag&limit=4"), (Names{"A", "E", "C", "F"}));
     EXPECT_EQ(names("/1/classes/Thing?order=-tag"), (Names{"E", "D", "A", "C", "B", "F"}));
     EXPECT_EQ(names("/1/classes/Thing?limit=0"), Names{});
@@ -245,6 +298,9 @@ TEST_F(RequestHandlerTest, KeepsEveryKindOfValue)
         {"text", "wallpaper \u00e9"},
         {"integer", 3},
         {"large", 9007199254740993LL},
+        {"largest", std::numeric_limits<std::int64_t>::max()},
+        {"smallest", std::numeric_limits<std::int64_t>::min()},
+        {"huge", 1.5e308},
         {"negative", -5},
         {"number", 3.0},
         {"fraction", 2.5},
@@ -370,6 +426,65 @@ TEST_F(RequestHandlerTest, FillsInTheURLOfFilesItHolds)
     ASSERT_TRUE(part);
     EXPECT_EQ(part->status, 206);
     EXPECT_EQ(part->body, "PN");
+}
+
+TEST_F(RequestHandlerTest, AnswersAFileWithOneRangeAtMost)
+{
+    std::vector<unsigned char> bytes(10000);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<unsigned char>(i % 251);
+    }
+    ASSERT_TRUE(backend_.files().write("part.bin", bytes));
+    const std::string content(bytes.begin(), bytes.end());
+    std::string thousandWholeFiles = "bytes=0-";
+    for (int i = 0; i < 1500; ++i) {
+        thousandWholeFiles += ",0-";
+    }
+    struct Case {
+        const char* what;
+        std::string range;
+        int status;
+        std::size_t offset = 0;
+        std::size_t length = 0;
+        std::string contentRange = {};
+    };
+    const std::vector<Case> cases = {
+        {"first bytes", "bytes=0-9", 206, 0, 10, "bytes 0-9/10000"},
+        {"middle", "bytes=100-199", 206, 100, 100, "bytes 100-199/10000"},
+        {"from an offset on", "bytes=9990-", 206, 9990, 10, "bytes 9990-9999/10000"},
+        {"last bytes", "bytes=-10", 206, 9990, 10, "bytes 9990-9999/10000"},
+        {"suffix longer than the file", "bytes=-20000", 206, 0, 10000, "bytes 0-9999/10000"},
+        {"end past the file", "bytes=9995-20000", 206, 9995, 5, "bytes 9995-9999/10000"},
+        {"start past the file", "bytes=10000-", 416, 0, 0, "bytes */10000"},
+        {"empty suffix", "bytes=-0", 416, 0, 0, "bytes */10000"},
+        {"two ranges", "bytes=0-1,4-5", 200, 0, 10000},
+        {"overlapping ranges", "bytes=0-5,3-8", 200, 0, 10000},
+        {"the whole file fifteen hundred times", thousandWholeFiles, 200, 0, 10000},
+        {"not a byte range", "bytes=abc", 416},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto response = backend_.client().Get("/1/files/part.bin", {{"Range", c.range}});
+        ASSERT_TRUE(response) << httplib::to_string(response.error());
+        EXPECT_EQ(response->status, c.status);
+        EXPECT_EQ(response->body.size(), c.length);
+        EXPECT_TRUE(response->body == content.substr(c.offset, c.length));
+        EXPECT_EQ(response->get_header_value("Content-Range"), c.contentRange);
+    }
+
+    // Refusals are never cut to the ranges asked for.
+    const std::vector<std::pair<std::string, bool>> refusals = {{"/1/files/missing.bin", true},
+                                                                {"/1/files/part.bin", false}};
+    for (const auto& [path, withKeys] : refusals) {
+        SCOPED_TRACE(path);
+        auto client = withKeys ? backend_.client() : backend_.bareClient();
+        auto response = client.Get(path, {{"Range", "bytes=0-3,0-3,0-3"}});
+        ASSERT_TRUE(response);
+        EXPECT_EQ(response->status, withKeys ? 404 : 401);
+        EXPECT_EQ(response->get_header_value("Content-Type"), "application/json; charset=utf-8");
+        auto body = json::parse(response->body, nullptr, false);
+        EXPECT_EQ(body.value("code", 0), withKeys ? 101 : 100) << response->body;
+    }
 }
 
 TEST_F(RequestHandlerTest, DecodesCompressedBodiesAndRefusesUnknownEncodings)

@@ -4,7 +4,8 @@
 
 namespace testsupport {
 
-RunningBackend::RunningBackend(const std::filesystem::path& dataDirectory, std::size_t maxBodyBytes)
+RunningBackend::RunningBackend(const std::filesystem::path& dataDirectory, std::size_t maxBodyBytes,
+                               const devbackend::ConnectionLimits& limits)
 {
     auto store = devbackend::ObjectStore::open(dataDirectory / "dev-backend.sqlite3");
     if (!store) {
@@ -20,6 +21,7 @@ RunningBackend::RunningBackend(const std::filesystem::path& dataDirectory, std::
     config.port = 0;
     config.credentials = {applicationId, clientKey};
     config.maxBodyBytes = maxBodyBytes;
+    config.limits = limits;
     auto server = devbackend::DevBackendServer::create(config, store_, files_);
     if (!server) {
         throw std::runtime_error(server.error().message);
@@ -30,8 +32,15 @@ RunningBackend::RunningBackend(const std::filesystem::path& dataDirectory, std::
 
 RunningBackend::~RunningBackend()
 {
+    stop();
+}
+
+void RunningBackend::stop()
+{
     server_->stop();
-    thread_.join();
+    if (thread_.joinable()) {
+        thread_.join();
+    }
 }
 
 httplib::Client RunningBackend::bareClient() const

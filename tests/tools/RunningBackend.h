@@ -18,7 +18,8 @@ public:
     static constexpr const char* clientKey = "testClientKey";
 
     explicit RunningBackend(const std::filesystem::path& dataDirectory,
-                            std::size_t maxBodyBytes = 1024 * 1024);
+                            std::size_t maxBodyBytes = 1024 * 1024,
+                            const devbackend::ConnectionLimits& limits = {});
     ~RunningBackend();
     RunningBackend(const RunningBackend&) = delete;
     RunningBackend& operator=(const RunningBackend&) = delete;
@@ -31,6 +32,9 @@ public:
     devbackend::ObjectStore& store() { return *store_; }
     devbackend::FileStore& files() { return *files_; }
     const std::string& baseURL() const { return server_->baseURL(); }
+    int port() const { return server_->port(); }
+    // Stops the server and waits until it has stopped serving; the destructor does it otherwise.
+    void stop();
 
 private:
     std::shared_ptr<devbackend::ObjectStore> store_;

@@ -18,6 +18,7 @@ enum class ErrorCode {
     invalidJson = 107,
     invalidField = 108,
     badRequest = 109,
+    tooManyConnections = 110,
 };
 
 // An error answer: HTTP status plus the body {"code": n, "error": "text"}.

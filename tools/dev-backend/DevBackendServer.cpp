@@ -27,7 +27,7 @@ DevBackendServer::create(const ServerConfig& config, std::shared_ptr<ObjectStore
     if (config.credentials.applicationId.empty() || config.credentials.clientKey.empty()) {
         return Outcome::failure("the application id and the client key must not be empty");
     }
-    std::unique_ptr<DevBackendServer> server(new DevBackendServer());
+    std::unique_ptr<DevBackendServer> server(new DevBackendServer(config.limits));
     // The library's default also sets SO_REUSEPORT, which lets a second server bind the same port
     // and silently take half of the connections; address reuse alone still allows a quick restart.
     server->server_.set_socket_options([](socket_t socket) {
@@ -64,10 +64,6 @@ void DevBackendServer::installRoutes(const ServerConfig& config)
     using HandlerResponse = httplib::Server::HandlerResponse;
     auto* handler = handler_.get();
     server_.set_payload_max_length(config.maxBodyBytes);
-    // One request per connection. An idle kept-alive connection would hold one of the library's few
-    // worker threads (and delay a stop) for seconds, and a refused body left unread must not be
-    // taken for the next request.
-    server_.set_keep_alive_max_count(1);
     server_.set_pre_routing_handler(httplib::Server::HandlerWithResponse(
         [handler](const httplib::Request& request, httplib::Response& response) {
             return handler->screen(request, response) ? HandlerResponse::Handled : HandlerResponse::Unhandled;
@@ -86,9 +82,10 @@ void DevBackendServer::installRoutes(const ServerConfig& config)
     server_.Patch(".*", withBody);
     server_.Delete(".*", withBody);
     // Called for every answer of 400 and above, ours included: only a bodiless one is the library's.
+    // A 416 stays bodiless: its status and Content-Range say it all.
     server_.set_error_handler(
         httplib::Server::HandlerWithResponse([handler](const httplib::Request&, httplib::Response& response) {
-            if (!response.body.empty()) {
+            if (!response.body.empty() || response.status == 416) {
                 return HandlerResponse::Unhandled;
             }
             handler->describeLibraryError(response);
@@ -123,6 +120,7 @@ void DevBackendServer::stop()
         std::this_thread::yield();
     }
     server_.stop();
+    server_.endConnections();
 }
 
 } // namespace devbackend

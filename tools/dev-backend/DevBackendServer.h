@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/foundation/Result.h"
+#include "tools/dev-backend/ConnectionLimits.h"
 #include "tools/dev-backend/FileStore.h"
+#include "tools/dev-backend/GuardedHttpServer.h"
 #include "tools/dev-backend/ObjectStore.h"
 #include "tools/dev-backend/RequestHandler.h"
 
@@ -19,6 +21,7 @@ struct ServerConfig {
     Credentials credentials;
     std::size_t maxBodyBytes = 1024 * 1024;
     bool logRequests = false; // method, path and status on standard error; never headers
+    ConnectionLimits limits;
 };
 
 // The development backend on a socket: binds at creation (so the port is known before it serves),
@@ -37,14 +40,15 @@ public:
 
     // Serves until stop(); false when the accept loop failed. Call once.
     bool run();
-    // Safe from any thread and before run() has started; requests in progress finish first.
+    // Safe from any thread and before run() has started. Answers under way may finish within the
+    // limits' stop grace; every other connection is cut at once.
     void stop();
 
 private:
-    DevBackendServer() = default;
+    explicit DevBackendServer(const ConnectionLimits& limits) : server_(limits) {}
     void installRoutes(const ServerConfig& config);
 
-    httplib::Server server_;
+    GuardedHttpServer server_;
     std::unique_ptr<RequestHandler> handler_;
     int port_ = 0;
     std::string baseURL_;

@@ -1,7 +1,11 @@
 #include "tools/dev-backend/RequestHandler.h"
 
+#include "tools/dev-backend/Excerpt.h"
 #include "tools/dev-backend/FieldName.h"
+#include "tools/dev-backend/FileRange.h"
 #include "tools/dev-backend/QueryOrder.h"
+#include "tools/dev-backend/QueryParameters.h"
+#include "tools/dev-backend/RequestBody.h"
 
 #include <algorithm>
 #include <charconv>
@@ -13,13 +17,6 @@ namespace devbackend {
 using nlohmann::json;
 
 namespace {
-
-// Inputs quoted in error texts are cut short: an answer never grows with what the client sent.
-std::string excerpt(std::string_view text)
-{
-    constexpr std::size_t limit = 64;
-    return text.size() <= limit ? std::string(text) : std::string(text.substr(0, limit)) + "...";
-}
 
 ApiError invalidField(std::string message)
 {
@@ -85,49 +82,6 @@ const char* allowedMethods(Resource resource)
     return "";
 }
 
-bool withinDepth(const json& value, int levelsLeft)
-{
-    if (!value.is_structured()) {
-        return true;
-    }
-    if (levelsLeft == 0) {
-        return false;
-    }
-    return std::all_of(value.begin(), value.end(),
-                       [&](const json& child) { return withinDepth(child, levelsLeft - 1); });
-}
-
-struct Body {
-    json value;
-    std::optional<ApiError> error;
-};
-
-// The request body as one JSON object, or why it is not one.
-Body parseObject(const std::string& text)
-{
-    if (text.empty()) {
-        return {{}, ApiError{400, ErrorCode::invalidJson, "malformed JSON: the request body is empty"}};
-    }
-    json value;
-    try {
-        value = json::parse(text);
-    } catch (const json::parse_error& error) {
-        return {{},
-                ApiError{400, ErrorCode::invalidJson,
-                         "malformed JSON at byte " + std::to_string(error.byte) + " of the request body"}};
-    }
-    if (!withinDepth(value, RequestHandler::maxDepth)) {
-        return {{},
-                ApiError{400, ErrorCode::invalidJson,
-                         "the request body nests deeper than " + std::to_string(RequestHandler::maxDepth) +
-                             " levels"}};
-    }
-    if (!value.is_object()) {
-        return {{}, ApiError{400, ErrorCode::invalidJson, "the request body must be a JSON object"}};
-    }
-    return {std::move(value), std::nullopt};
-}
-
 std::optional<ApiError> validateAcl(const json& acl)
 {
     if (!acl.is_object()) {
@@ -160,9 +114,6 @@ bool isFileValue(const json& value)
 
 std::optional<ApiError> validateValue(const std::string& key, const json& value)
 {
-    if (value.is_number_unsigned() && value.get<std::uint64_t>() > std::numeric_limits<std::int64_t>::max()) {
-        return invalidField("field \"" + key + "\": integers must fit in 64 signed bits");
-    }
     if (isFileValue(value)) {
         auto name = value.find("name");
         auto url = value.find("url");
@@ -292,6 +243,16 @@ bool RequestHandler::authorized(const httplib::Request& request) const
 
 bool RequestHandler::screen(const httplib::Request& request, httplib::Response& response) const
 {
+    // The library would cut every answer to the ranges asked for, refusals included, and repeat the
+    // content once per range; only serveFile honours a Range, and it cuts the file itself. (The
+    // request is the library's own non-const object, handed on as const.)
+    const_cast<httplib::Request&>(request).ranges.clear();
+    // Before anything is read, let alone decoded: a request without the keys costs its headers only.
+    if (!authorized(request)) {
+        sendError(response, {401, ErrorCode::unauthorized,
+                             "unauthorized: missing or wrong X-Application-Id or X-Client-Key"});
+        return true;
+    }
     const auto& method = request.method;
     bool carriesBody = method == "POST" || method == "PUT" || method == "PATCH" || method == "DELETE";
     if (!carriesBody || request.has_header("Content-Length") || request.has_header("Transfer-Encoding")) {
@@ -306,13 +267,13 @@ void RequestHandler::handleWithBody(const httplib::Request& request, httplib::Re
 {
     std::string body;
     bool overLimit = false;
-    // Past the limit the rest is read and dropped: a connection closed on unread data is reset, and
-    // the client could lose the answer along with it.
+    // Reading stops at the limit, before the rest is decoded; the server drops what the client
+    // still sends after the answer.
     bool complete = reader([&](const char* data, std::size_t length) {
-        if (overLimit || length > maxBodyBytes_ - body.size()) {
+        if (length > maxBodyBytes_ - body.size()) {
             overLimit = true;
             body.clear();
-            return true;
+            return false;
         }
         body.append(data, length);
         return true;
@@ -337,11 +298,6 @@ void RequestHandler::handle(const httplib::Request& request, const std::string& 
                             httplib::Response& response) const
 {
     try {
-        if (!authorized(request)) {
-            sendError(response, {401, ErrorCode::unauthorized,
-                                 "unauthorized: missing or wrong X-Application-Id or X-Client-Key"});
-            return;
-        }
         auto target = parseTarget(request.path);
         if (target.resource == Resource::none) {
             sendError(response, {404, ErrorCode::unknownRoute, "no such route: " + excerpt(request.path)});
@@ -378,8 +334,9 @@ void RequestHandler::query(const std::string& className, const httplib::Request&
     }
     QueryOrder order;
     std::size_t limit = defaultLimit;
-    for (const auto& [name, value] : request.params) {
-        if (request.params.count(name) > 1) {
+    auto parameters = QueryParameters::parse(request.target);
+    for (const auto& [name, value] : parameters) {
+        if (parameters.count(name) > 1) {
             sendError(response, {400, ErrorCode::invalidQuery,
                                  "query parameter \"" + excerpt(name) + "\" given twice"});
             return;
@@ -430,7 +387,7 @@ void RequestHandler::create(const std::string& className, const std::string& tex
         sendError(response, {400, ErrorCode::invalidClassName, "invalid class name: " + excerpt(className)});
         return;
     }
-    auto body = parseObject(text);
+    auto body = RequestBody::parse(text, maxDepth);
     if (body.error) {
         sendError(response, *body.error);
         return;
@@ -467,7 +424,7 @@ void RequestHandler::create(const std::string& className, const std::string& tex
 
 void RequestHandler::createInstallation(const std::string& text, httplib::Response& response) const
 {
-    auto body = parseObject(text);
+    auto body = RequestBody::parse(text, maxDepth);
     if (body.error) {
         sendError(response, *body.error);
         return;
@@ -499,7 +456,7 @@ void RequestHandler::createInstallation(const std::string& text, httplib::Respon
 void RequestHandler::updateInstallation(const std::string& objectId, const std::string& text,
                                         httplib::Response& response) const
 {
-    auto body = parseObject(text);
+    auto body = RequestBody::parse(text, maxDepth);
     if (body.error) {
         sendError(response, *body.error);
         return;
@@ -546,9 +503,29 @@ void RequestHandler::serveFile(const std::string& name, const httplib::Request& 
         sendError(response, {404, ErrorCode::objectNotFound, "no file named " + excerpt(name)});
         return;
     }
-    // The library cuts the content down to a requested range; the status has to say so.
-    response.status = request.ranges.empty() ? 200 : 206;
-    response.set_content(**bytes, FileStore::contentType(name));
+    const auto& content = **bytes;
+    httplib::Ranges asked;
+    if (request.has_header("Range")) {
+        httplib::detail::parse_range_header(request.get_header_value("Range"), asked);
+    }
+    auto range = FileRange::choose(asked, content.size());
+    switch (range.kind) {
+    case FileRange::Kind::whole:
+        response.status = 200;
+        response.set_content(content, FileStore::contentType(name));
+        break;
+    case FileRange::Kind::part:
+        response.status = 206;
+        response.set_header("Content-Range", "bytes " + std::to_string(range.offset) + "-" +
+                                                 std::to_string(range.offset + range.length - 1) + "/" +
+                                                 std::to_string(content.size()));
+        response.set_content(content.substr(range.offset, range.length), FileStore::contentType(name));
+        break;
+    case FileRange::Kind::unsatisfiable:
+        response.status = 416;
+        response.set_header("Content-Range", "bytes */" + std::to_string(content.size()));
+        break;
+    }
 }
 
 json RequestHandler::toWire(const StoredObject& object) const

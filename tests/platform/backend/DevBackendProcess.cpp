@@ -9,6 +9,7 @@
 #include <regex>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace backend::testing {
@@ -96,6 +97,24 @@ std::unique_ptr<DevBackendProcess> DevBackendProcess::start(const std::filesyste
     ::close(out[0]);
     process->baseURL_ = match[1];
     return process;
+}
+
+std::optional<int> DevBackendProcess::stop(int signal, std::chrono::milliseconds within)
+{
+    if (pid_ <= 0) {
+        return std::nullopt;
+    }
+    ::kill(pid_, signal);
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    do {
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return std::nullopt;
 }
 
 DevBackendProcess::~DevBackendProcess()

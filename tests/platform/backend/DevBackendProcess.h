@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -23,6 +24,9 @@ public:
     DevBackendProcess& operator=(const DevBackendProcess&) = delete;
 
     const std::string& baseURL() const { return baseURL_; }
+    // Sends `signal` and waits up to `within` for the process to end: its exit status, or none while
+    // it still runs (destruction then kills it).
+    std::optional<int> stop(int signal, std::chrono::milliseconds within);
 
 private:
     DevBackendProcess() = default;

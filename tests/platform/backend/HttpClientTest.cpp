@@ -202,6 +202,11 @@ TEST_F(HttpClientTest, BadAnswersBecomeErrors)
         {"integer out of range",
          Answer::json(200, R"({"results": [{"objectId": "a", "n": 18446744073709551615}]})"),
          Error::Kind::InvalidResponse, "out of range"},
+        {"order beyond 64 bits",
+         Answer::json(200, R"({"results": [{"objectId": "a", "order": 123456789012345678901234567890}]})"),
+         Error::Kind::InvalidResponse, "the integer 123456789012345678901234567890 does not fit 64 bits"},
+        {"nested past the limit", Answer::json(200, std::string(30000, '[') + std::string(30000, ']')),
+         Error::Kind::InvalidResponse, "nested more than 64 deep"},
         {"error JSON", Answer::json(401, R"({"code": 101, "error": "unauthorized"})"), Error::Kind::Server,
          "HTTP 401: unauthorized (code 101)"},
         {"error without JSON", Answer::json(500, "oops"), Error::Kind::Server, "HTTP 500"},
@@ -245,6 +250,39 @@ TEST_F(HttpClientTest, BadAnswersBecomeErrors)
         EXPECT_NE(found.error->message.find(c.says), std::string::npos) << found.error->message;
         EXPECT_EQ(found.error->message.find(key), std::string::npos);
         EXPECT_EQ(found.error->message.find(appId), std::string::npos);
+    }
+}
+
+// The server promises at most the limit (100 when none is asked for): more is cut, in the order sent.
+TEST_F(HttpClientTest, QueryKeepsAtMostTheLimit)
+{
+    const struct {
+        std::optional<int> limit;
+        int sent;
+        std::size_t kept;
+    } cases[] = {{2, 5, 2}, {5, 3, 3}, {0, 4, 0}, {std::nullopt, 150, 100}};
+    int sent = 0;
+    start([&](const LoopbackServer::Request&) {
+        nlohmann::json results = nlohmann::json::array();
+        for (int i = 0; i < sent; ++i) {
+            results.push_back({{"objectId", "id" + std::to_string(i)}, {"order", i}});
+        }
+        return Answer::json(200, nlohmann::json{{"results", results}}.dump());
+    });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.sent) + " sent for a limit of " +
+                     (c.limit ? std::to_string(*c.limit) : std::string("none")));
+        sent = c.sent;
+        Query query("Data");
+        if (c.limit) {
+            query.limit(*c.limit);
+        }
+        auto found = testing::findAndWait(query);
+        ASSERT_TRUE(found.objects) << found.error->message;
+        ASSERT_EQ(found.objects->size(), c.kept);
+        for (std::size_t i = 0; i < c.kept; ++i) {
+            EXPECT_EQ(found.objects->at(i).objectId(), "id" + std::to_string(i));
+        }
     }
 }
 

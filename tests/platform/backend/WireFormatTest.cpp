@@ -107,5 +107,28 @@ TEST(WireFormatTest, SaveAndErrorAnswers)
     EXPECT_EQ(longText->second.size(), 203u);
 }
 
+// Whatever its shape, an answer's tree stays bounded: one value past the bound fails it whole.
+TEST(WireFormatTest, AnswersPastTheValueBoundAreRefused)
+{
+    const std::string head = R"({"results": [{"objectId": "a", "v": [)";
+    auto answerWith = [&](std::size_t zeros) {
+        std::string body = head;
+        for (std::size_t i = 0; i < zeros; ++i) {
+            body += i ? ",0" : "0";
+        }
+        return body + "]}]}";
+    };
+    // The answer, "results", the record, its id and "v" take five values of the bound.
+    auto fits = wire::parseQueryResponse("Data", answerWith(wire::maxAnswerValues - 5), 1);
+    ASSERT_TRUE(fits) << fits.error().message;
+    EXPECT_EQ(fits->at(0).values.at("v").listPointer()->size(), wire::maxAnswerValues - 5);
+
+    auto refused = wire::parseQueryResponse("Data", answerWith(wire::maxAnswerValues - 4), 1);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().message.find("more than " + std::to_string(wire::maxAnswerValues) + " values"),
+              std::string::npos)
+        << refused.error().message;
+}
+
 } // namespace
 } // namespace backend

@@ -3,6 +3,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <sched.h>
@@ -128,6 +129,38 @@ TEST(MainQueue, CurrentIsReplaceable)
 
 // Off the calling thread, as batch threads that never take the processor from the thread that woke
 // them (the caller's own scheduling stays as it was); waiting for the pool sees every task finished.
+// Tasks hold screens and views, which only the main thread may touch or let go of.
+TEST(MainQueueDeathTest, DebugBuildsStopAQueueRunOffItsThread)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEBUG_DEATH(
+        {
+            dispatch::MainQueue queue(std::make_shared<dispatch::VirtualClock>());
+            queue.async([] {});
+            std::thread([&] { queue.pump(); }).join();
+        },
+        "main-queue work runs on the thread the queue is bound to");
+}
+
+// A pool is idle only once what its tasks held is let go of, so whoever waits for it finds them gone.
+TEST(WorkerPool, IdleMeansTheTasksCapturesAreReleased)
+{
+    // Slow to let go of, so that a pool reporting idle first is caught.
+    struct SlowRelease {
+        std::atomic<bool>* released;
+        ~SlowRelease()
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            *released = true;
+        }
+    };
+    std::atomic<bool> released = false;
+    dispatch::WorkerPool pool("test", 1);
+    pool.async([held = std::make_shared<SlowRelease>(&released)] {});
+    pool.waitUntilIdle();
+    EXPECT_TRUE(released);
+}
+
 TEST(WorkerPool, RunsOffTheCallingThreadAndFinishesAcceptedWorkBeforeJoining)
 {
     std::atomic<int> count{0};

@@ -6,6 +6,8 @@
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <limits>
+#include <optional>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -23,6 +25,12 @@ std::vector<fs::path> filesIn(const fs::path& folder)
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// `depth` arrays, one inside the other, around a 0.
+std::string nestedList(std::size_t depth)
+{
+    return std::string(depth, '[') + "0" + std::string(depth, ']');
 }
 
 json fileContents(const fs::path& file)
@@ -101,6 +109,40 @@ TEST(UserDefaultsTests, typedReadsOfStoredValues)
     }
 }
 
+TEST(UserDefaultsTests, countersStartAtOneAndStopAtTheLargestInteger)
+{
+    constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
+    const struct {
+        const char* name;
+        std::optional<json> stored;
+        std::int64_t after;
+    } cases[] = {
+        {"absent", std::nullopt, 1},
+        {"null counts as absent", json(nullptr), 1},
+        {"a count", 41, 42},
+        {"negative", -5, -4},
+        {"text reads as 0", "many", 1},
+        {"a fraction is cut", 2.7, 3},
+        {"true reads as 1", true, 2},
+        {"one below the largest", largest - 1, largest},
+        {"the largest stays", largest, largest},
+        {"beyond the largest", std::numeric_limits<std::uint64_t>::max(), largest},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TemporaryDirectory folder;
+        const auto file = folder / "defaults.json";
+        if (c.stored) {
+            ASSERT_TRUE(foundation::File::writeAtomically(file, json{{"appOpens", *c.stored}}.dump()).ok());
+        }
+        UserDefaults defaults(file);
+        EXPECT_EQ(defaults.incrementInteger("appOpens"), c.after);
+        EXPECT_EQ(defaults.integerForKey("appOpens"), c.after);
+        ASSERT_TRUE(defaults.flush().ok());
+        EXPECT_EQ(fileContents(file)["appOpens"], c.after);
+    }
+}
+
 TEST(UserDefaultsTests, unreadableFileIsMovedAsideAndReportedOnce)
 {
     struct Case {
@@ -119,6 +161,15 @@ TEST(UserDefaultsTests, unreadableFileIsMovedAsideAndReportedOnce)
              ASSERT_TRUE(foundation::File::writeAtomically(f, "{\"a\": \"\xff\"}").ok());
          }},
         {"a folder", [](const fs::path& f) { fs::create_directories(f / "inside"); }},
+        // Valid JSON, but deeper than anything stored here: writing it back would recurse as deep.
+        {"nested 100,000 deep",
+         [](const fs::path& f) {
+             ASSERT_TRUE(foundation::File::writeAtomically(f, "{\"a\": " + nestedList(100000) + "}").ok());
+         }},
+        {"nested 65 deep",
+         [](const fs::path& f) {
+             ASSERT_TRUE(foundation::File::writeAtomically(f, "{\"a\": " + nestedList(64) + "}").ok());
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -186,6 +237,32 @@ private:
     rlimit previous_{};
     void (*previousHandler_)(int) = nullptr;
 };
+
+// A file as deep as is allowed, and wide, is kept and written back no larger than it came.
+TEST(UserDefaultsTests, deepestReadableFileIsKeptAndNotInflated)
+{
+    testsupport::TemporaryDirectory folder;
+    const auto file = folder / "defaults.json";
+    std::string wide = std::string(62, '[') + "[0";
+    for (int i = 1; i < 2000; ++i) {
+        wide += ",0";
+    }
+    wide += std::string(63, ']');
+    const std::string original = "{\"wide\":" + wide + "}";
+    ASSERT_TRUE(foundation::File::writeAtomically(file, original).ok());
+
+    foundation::Console::Capture console;
+    {
+        UserDefaults defaults(file);
+        ASSERT_TRUE(defaults.objectForKey("wide"));
+        defaults.setInteger(1, "appOpens");
+        ASSERT_TRUE(defaults.flush().ok());
+    }
+    EXPECT_TRUE(console.lines().empty());
+    const std::string added = R"("appOpens":1,)";
+    EXPECT_LE(foundation::File::read(file).value().size(), original.size() + added.size() + 1);
+    EXPECT_EQ(fileContents(file), json({{"appOpens", 1}, {"wide", json::parse(wide)}}));
+}
 
 TEST(UserDefaultsTests, failedWriteLeavesThePreviousFileAndIsRetried)
 {

@@ -50,6 +50,16 @@ struct GradientCase {
     std::vector<std::pair<int, Color>> probes;
 };
 
+void PrintTo(const GradientCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+void PrintTo(Path path, std::ostream* out)
+{
+    *out << (path == Path::fast ? "fast" : "generic");
+}
+
 class GradientDrawing : public ::testing::TestWithParam<std::tuple<GradientCase, Path>> {};
 
 // Rows are probed at their centres: row r sits at t = (r + 0.5 - 2) / 6.

@@ -43,6 +43,19 @@ struct PlacementCase {
     Painter painter;
 };
 
+// "flipped_scale3_fastGradient"
+std::string placementName(const PlacementCase& c)
+{
+    const char* painters[] = {"fill", "fastGradient", "genericGradient"};
+    return std::string(c.flipped ? "flipped" : "upright") + "_scale" + std::to_string(int(c.scale)) + "_" +
+           painters[int(c.painter)];
+}
+
+void PrintTo(const PlacementCase& c, std::ostream* out)
+{
+    *out << placementName(c);
+}
+
 class MaskPlacement : public ::testing::TestWithParam<PlacementCase> {};
 
 // The mask's first stored row lands at the rectangle's maximum y of the user space: the bottom of a
@@ -89,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(FlippedAndUnflipped, MaskPlacement,
                                            PlacementCase{false, 3, Painter::fastGradient},
                                            PlacementCase{true, 3, Painter::fastGradient},
                                            PlacementCase{false, 3, Painter::genericGradient},
-                                           PlacementCase{true, 3, Painter::genericGradient}));
+                                           PlacementCase{true, 3, Painter::genericGradient}),
+                         [](const auto& test) { return placementName(test.param); });
 
 TEST(GraphicsContext, MaskAlphaScalesPaintingAndItsColourIsIgnored)
 {

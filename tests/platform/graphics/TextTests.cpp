@@ -4,7 +4,6 @@
 #include "tests/platform/graphics/PixelProbe.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 
 using namespace graphics;
@@ -198,4 +197,61 @@ TEST(TextLayout, PaintedRectHoldsEveryPaintedPixel)
         EXPECT_LT(painted.width() * painted.height(), 240 * 200 / 2) << c.what;
     }
     EXPECT_TRUE(TextLayout("", TextStyle{}).paintedRect({0, 0, 50, 20}).isEmpty());
+}
+
+// Blank lines between paragraphs keep their height at every scale: the ink lands on the same rows
+// (in points) at scale 1, 2 and 3, and the measured height is what is drawn.
+TEST(TextLayout, BlankLinesKeepTheirHeightAtEveryScale)
+{
+    TextStyle style;
+    style.font = Font("Avenir-Heavy", 20);
+    style.numberOfLines = 0;
+    style.lineBreakMode = LineBreakMode::byWordWrapping;
+    const TextLayout layout("One\n\nTwo\n\n\nThree", style);
+    const Size measured = layout.measure(200);
+    const Size oneLine = TextLayout("One", style).measure(200);
+    EXPECT_GE(measured.height, 6 * oneLine.height - 1) << "each blank line is a full line high";
+
+    // First and last inked row of each run of ink, in points.
+    struct Band {
+        double top;
+        double bottom;
+    };
+    auto bands = [&](double scale) {
+        constexpr double height = 240;
+        beginImageContext({200, height}, false, scale);
+        layout.draw(*currentContext(), {0, 0, 200, height});
+        auto image = imageFromCurrentContext();
+        endImageContext();
+        std::vector<Band> found;
+        bool inInk = false;
+        for (int y = 0; y < image->pixelHeight(); ++y) {
+            bool inked = false;
+            for (int x = 0; x < image->pixelWidth() && !inked; ++x) {
+                inked = (image->pixel(x, y) >> 24) > 64;
+            }
+            if (inked && !inInk) {
+                found.push_back({y / scale, (y + 1) / scale});
+            } else if (inked) {
+                found.back().bottom = (y + 1) / scale;
+            }
+            inInk = inked;
+        }
+        return found;
+    };
+    const std::vector<Band> reference = bands(1);
+    ASSERT_EQ(reference.size(), 3U) << "three paragraphs, apart";
+    // Centred in the rectangle: the text's measured height decides where it starts.
+    const double top = (240 - measured.height) / 2;
+    EXPECT_NEAR(reference.front().top, top + oneLine.height * 0.2, oneLine.height * 0.2);
+    EXPECT_NEAR(reference.back().bottom, top + measured.height - oneLine.height * 0.2, oneLine.height * 0.2);
+    for (double scale : {2.0, 3.0}) {
+        const std::vector<Band> scaled = bands(scale);
+        ASSERT_EQ(scaled.size(), reference.size()) << "scale " << scale;
+        for (std::size_t i = 0; i < scaled.size(); ++i) {
+            EXPECT_NEAR(scaled[i].top, reference[i].top, 1) << "paragraph " << i << " at scale " << scale;
+            EXPECT_NEAR(scaled[i].bottom, reference[i].bottom, 1)
+                << "paragraph " << i << " at scale " << scale;
+        }
+    }
 }

@@ -32,12 +32,8 @@ TEST(Clipboard, UnderX11TheTextGoesToXclipOnItsInput)
 {
     testsupport::VirtualMainQueue main;
     testsupport::TemporaryDirectory dir;
-    {
-        std::ofstream script(dir / "xclip");
-        script << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << (dir / "args").string() << "'\ncat > '"
-               << (dir / "input").string() << "'\n";
-    }
-    ::chmod((dir / "xclip").c_str(), 0755);
+    testsupport::writeScript(dir / "xclip", "printf '%s\\n' \"$@\" > '" + (dir / "args").string() +
+                                                "'\ncat > '" + (dir / "input").string() + "'");
     EnvironmentOverride path("PATH", dir.path().string() + ":/usr/bin:/bin");
     EnvironmentOverride wayland("WAYLAND_DISPLAY", std::nullopt);
     EnvironmentOverride x11("DISPLAY", ":99");

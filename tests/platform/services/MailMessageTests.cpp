@@ -227,12 +227,9 @@ TEST(DesktopMailHandler, HandsEachFieldToXdgEmailAsItsOwnArgument)
     testsupport::TemporaryDirectory dir;
     const auto program = dir / "xdg-email";
     const auto argvFile = dir / "argv";
-    {
-        std::ofstream script(program);
-        script << "#!/bin/sh\nprintf '%s\\0' \"$@\" > '" << argvFile.string() << "'\n";
-    }
-    ::chmod(program.c_str(), 0755);
-    services::DesktopMailHandler handler(program.string());
+    testsupport::writeScript(program, "printf '%s\\0' \"$@\" > '" + argvFile.string() + "'");
+    testsupport::writeScript(dir / "xdg-mime", "echo org.example.Mail.desktop");
+    services::DesktopMailHandler handler(program.string(), (dir / "xdg-mime").string());
     MailMessage message = supportMessage();
     message.subject = "$(touch${IFS}pwned); `id`";
 
@@ -247,7 +244,51 @@ TEST(DesktopMailHandler, HandsEachFieldToXdgEmailAsItsOwnArgument)
     }
     EXPECT_EQ(args, (std::vector<std::string>{"--utf8", "--subject", message.subject, "--body", message.body,
                                               "support@wallpapers.example.com"}));
-    EXPECT_FALSE(services::DesktopMailHandler((dir / "missing").string()).isAvailable());
+    EXPECT_FALSE(
+        services::DesktopMailHandler((dir / "missing").string(), (dir / "xdg-mime").string()).isAvailable());
+}
+
+// xdg-email is there on any desktop; a mail program is there only when the desktop names a handler for
+// mailto: links.
+TEST(DesktopMailHandler, IsAvailableOnlyWhenTheDesktopHasAMailtoHandler)
+{
+    struct Case {
+        std::string what;
+        std::optional<std::string> mimeQuery; // the stand-in's script; none: no xdg-mime
+        bool emailProgram;
+        std::optional<std::string> handler;
+    };
+    const std::vector<Case> cases{
+        {"a handler", "[ \"$*\" = 'query default x-scheme-handler/mailto' ] && echo org.example.Mail.desktop",
+         true, "org.example.Mail.desktop"},
+        {"no handler", "exit 0", true, std::nullopt},
+        {"blank answer", "echo '  '", true, std::nullopt},
+        {"xdg-mime fails", "echo org.example.Mail.desktop; exit 4", true, std::nullopt},
+        {"no xdg-mime", std::nullopt, true, std::nullopt},
+        {"a handler but no xdg-email", "echo org.example.Mail.desktop", false, "org.example.Mail.desktop"},
+    };
+    for (const auto& c : cases) {
+        testsupport::TemporaryDirectory dir;
+        if (c.mimeQuery) {
+            testsupport::writeScript(dir / "xdg-mime", *c.mimeQuery);
+        }
+        if (c.emailProgram) {
+            testsupport::writeScript(dir / "xdg-email", "exit 0");
+        }
+        const services::DesktopMailHandler handler((dir / "xdg-email").string(), (dir / "xdg-mime").string());
+        EXPECT_EQ(handler.mailtoHandler(), c.handler) << c.what;
+        EXPECT_EQ(handler.isAvailable(), c.handler && c.emailProgram) << c.what;
+    }
+}
+
+TEST(DesktopMailHandler, AHandOffThatExitsNonZeroFailsWithItsStatus)
+{
+    testsupport::TemporaryDirectory dir;
+    testsupport::writeScript(dir / "xdg-email", "exit 3");
+    services::DesktopMailHandler handler((dir / "xdg-email").string());
+    const auto sent = handler.send(supportMessage());
+    ASSERT_FALSE(sent);
+    EXPECT_NE(sent.error().message.find("exit status 3"), std::string::npos) << sent.error().message;
 }
 
 TEST(OutboxMailHandler, EachSendIsANewCompleteFile)

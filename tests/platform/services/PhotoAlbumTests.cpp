@@ -1,5 +1,6 @@
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PngCodec.h"
+#include "platform/services/AtomicFile.h"
 #include "platform/services/FolderPhotoAlbum.h"
 #include "platform/services/RecordingPhotoAlbum.h"
 #include "tests/support/ImageFiles.h"
@@ -8,6 +9,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
+#include <unistd.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -138,6 +141,25 @@ TEST_F(PhotoAlbumTest, TwoSavesInQuickSuccessionGiveTwoFiles)
     EXPECT_EQ(everything, 2u) << "no temporary file left behind";
 }
 
+TEST_F(PhotoAlbumTest, SavedPhotosTakeTheModeTheUmaskGives)
+{
+    for (const mode_t mask : {022, 027, 077}) {
+        const auto folder = dir / ("umask-" + std::to_string(mask));
+        FolderPhotoAlbum album(folder);
+        Saved saved;
+        const mode_t previous = ::umask(mask);
+        write(album, testImage(false), saved);
+        const bool finished = wait({&saved});
+        ::umask(previous);
+        ASSERT_TRUE(finished);
+        ASSERT_FALSE(saved.error) << saved.error->message;
+        const auto files = album.imageFiles();
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_EQ(std::filesystem::status(files[0]).permissions(), std::filesystem::perms(0666 & ~mask))
+            << "umask 0" << std::oct << mask;
+    }
+}
+
 TEST_F(PhotoAlbumTest, FailuresReachTheCompletionAndWriteNothing)
 {
     std::ofstream(dir / "occupied") << "a file where the folder should be";
@@ -164,6 +186,35 @@ TEST_F(PhotoAlbumTest, FailuresReachTheCompletionAndWriteNothing)
     }
 }
 
+// A save killed half way leaves its hidden temporary, named for its process; the next album made on
+// the folder removes it and keeps the photos.
+TEST_F(PhotoAlbumTest, AlbumRemovesWhatAKilledSaveLeft)
+{
+    const auto folder = dir / "Wallpapers";
+    const auto kept = services::AtomicFile::createUnique(folder, "Wallpaper-earlier", "png", "photo");
+    ASSERT_TRUE(kept);
+    const int killed = testsupport::runKilledWhileWriting(
+        [&] {
+            (void)services::AtomicFile::createUnique(folder, "Wallpaper-later", "jpg",
+                                                     std::string(65536, 'j'));
+        },
+        4096);
+    ASSERT_GT(killed, 0) << "the save was not killed by the file-size limit";
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path() != *kept) {
+            left.push_back(entry.path().filename().string());
+        }
+    }
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left[0].rfind(".wallpapers-partial-" + std::to_string(killed) + "-", 0), 0u) << left[0];
+
+    FolderPhotoAlbum album(folder);
+    EXPECT_FALSE(std::filesystem::exists(folder / left[0]));
+    EXPECT_EQ(album.imageFiles(), std::vector<std::filesystem::path>{*kept});
+    EXPECT_EQ(testsupport::fileBytes(*kept), std::vector<std::uint8_t>({'p', 'h', 'o', 't', 'o'}));
+}
+
 TEST_F(PhotoAlbumTest, ListsOnlyImagesNewestFirst)
 {
     std::filesystem::create_directories(dir / "album");
@@ -177,7 +228,7 @@ TEST_F(PhotoAlbumTest, ListsOnlyImagesNewestFirst)
     touch("newer.webp", 5);
     touch("middle.jpeg", 20);
     touch("notes.txt", 0);
-    touch(".writing-abc123", 0);
+    touch(".wallpapers-partial-" + std::to_string(::getpid()) + "-new-abc123", 0); // a save under way
     FolderPhotoAlbum album(dir / "album");
     const auto files = album.imageFiles();
     std::vector<std::string> names;

@@ -1,3 +1,4 @@
+#include "platform/foundation/Console.h"
 #include "platform/services/DesktopUrlOpener.h"
 #include "platform/services/RecordingUrlOpener.h"
 #include "tests/support/TestSupport.h"
@@ -70,11 +71,8 @@ public:
     explicit FakeOpener(const testsupport::TemporaryDirectory& dir, int exitStatus = 0)
         : program_(dir / "fake-open"), output_(dir / "argv")
     {
-        std::ofstream script(program_);
-        script << "#!/bin/sh\nprintf '%s\\0' \"$0\" \"$@\" > '" << output_.string() << "'\nexit "
-               << exitStatus << "\n";
-        script.close();
-        ::chmod(program_.c_str(), 0755);
+        testsupport::writeScript(program_, "printf '%s\\0' \"$0\" \"$@\" > '" + output_.string() +
+                                               "'\nexit " + std::to_string(exitStatus));
     }
     std::string program() const { return program_.string(); }
     bool ran() const { return std::filesystem::exists(output_); }
@@ -139,8 +137,11 @@ TEST(DesktopUrlOpener, FailuresReportFalse)
 
     EXPECT_EQ(openAndWait(refusingOpener, "javascript:alert(1)"), false);
     EXPECT_FALSE(failing.ran()) << "a refused URL must never reach the opener";
+    foundation::Console::Capture console;
     EXPECT_EQ(openAndWait(refusingOpener, "https://example.com"), false);
     EXPECT_TRUE(failing.ran());
+    EXPECT_TRUE(console.contains("cannot open URL: " + failing.program() + " exited with status 3"))
+        << "the failure is on the console, with the opener and its status";
     EXPECT_EQ(openAndWait(missingOpener, "https://example.com"), false);
     EXPECT_FALSE(missingOpener.canOpenURL("https://example.com"));
 }

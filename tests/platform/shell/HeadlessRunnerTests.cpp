@@ -16,10 +16,14 @@
 #include "tests/support/TestSupport.h"
 
 #include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // Greets on the console and asks a question when its button is tapped.
 class GreetingScreen : public ui::ViewController {
@@ -156,6 +160,20 @@ TEST_F(HeadlessRunnerTests, runsTheScriptAgainstTheMainInterface)
     EXPECT_EQ((*image)->pixelHeight(), 844 * 3);
 }
 
+// A screenshot is the user's file: its mode follows their umask, not the private mode of settings.
+TEST_F(HeadlessRunnerTests, screenshotsTakeTheModeTheUmaskGives)
+{
+    write("Greeting.json", storyboard);
+    for (const mode_t mask : {022, 027, 002}) {
+        const fs::path shot = folder_ / ("shot-" + std::to_string(mask) + ".png");
+        const mode_t previous = ::umask(mask);
+        const int status = run("screenshot " + shot.string() + "\n");
+        ::umask(previous);
+        ASSERT_EQ(status, 0) << errors;
+        EXPECT_EQ(fs::status(shot).permissions(), fs::perms(0666 & ~mask)) << "umask 0" << std::oct << mask;
+    }
+}
+
 TEST_F(HeadlessRunnerTests, backgroundWorkTakesNoVirtualTimeSoOneWaitSeesWhatItsAnswerStarts)
 {
     write("Greeting.json", storyboard);
@@ -178,6 +196,7 @@ TEST_F(HeadlessRunnerTests, aFailedExpectationSaysWhatWasOnScreen)
         {"expect no text Welcome", "the text \"Welcome\" is on screen"},
         {"tap missing", "no visible view has the identifier or text \"missing\""},
         {"type abc", "nothing on screen takes text"},
+        {"key ctrl+v", "nothing on screen takes text"},
     };
     for (const auto& [line, reason] : cases) {
         EXPECT_EQ(run(std::string("wait 0.1\n") + line + "\n"), 1) << line;
@@ -186,6 +205,51 @@ TEST_F(HeadlessRunnerTests, aFailedExpectationSaysWhatWasOnScreen)
         EXPECT_NE(errors.find("\"Welcome\" (Label)"), std::string::npos) << errors;
         EXPECT_NE(errors.find("View tree:"), std::string::npos) << errors;
     }
+}
+
+TEST_F(HeadlessRunnerTests, keysEditSelectCopyAndPasteInTheMiddleOfTheText)
+{
+    write("Greeting.json", R"({
+  "initialScene": "greeting",
+  "scenes": [
+    { "name": "greeting", "class": "GreetingScreen",
+      "view": { "class": "View", "properties": { "backgroundColor": "white" },
+        "subviews": [
+          { "class": "TextField",
+            "properties": { "identifier": "name", "text": "Grüße world", "frame": [20, 100, 300, 40] } },
+          { "class": "TextView",
+            "properties": { "identifier": "notes", "text": "", "frame": [20, 200, 300, 200] } } ] } } ]
+})");
+    EXPECT_EQ(run("tap name\n"
+                  "key end\n"
+                  "key left\n"
+                  "key left\n"
+                  "key left\n"
+                  "key left\n"
+                  "key left\n"
+                  "key left\n"
+                  "key backspace\n"
+                  "key backspace\n"
+                  "type sse\n"
+                  "expect text \"Grüsse world\"\n"
+                  "key shift+left\n"
+                  "key delete\n"
+                  "expect text \"Grüss world\"\n"
+                  "key shift+home\n"
+                  "key ctrl+c\n"
+                  "key end\n"
+                  "key ctrl+v\n"
+                  "expect text \"Grüss worldGrüss\"\n"
+                  "key ctrl+a\n"
+                  "key ctrl+x\n"
+                  "expect no text \"Grüss worldGrüss\"\n"
+                  "tap notes\n"
+                  "key ctrl+v\n"
+                  "key home\n"
+                  "type \"again \"\n"
+                  "expect text \"again Grüss worldGrüss\"\n"),
+              0)
+        << errors;
 }
 
 TEST_F(HeadlessRunnerTests, screenChecksHoldOnlyForWhatIsDrawnNow)

@@ -82,12 +82,64 @@ TEST(HeadlessScriptTests, refusesLinesThatDoNotReadNamingTheLine)
         {"expect no banner Saved", "expect no takes text, not \"banner\""},
         {"network", "network is online or offline"},
         {"network down", "network is online or offline, not \"down\""},
+        // Numbers beyond their range, however written, never wrap into another.
+        {"expect photos 388888888888888888888888888", "expect photos needs a count from 0 to 1000000"},
+        {"expect photos 2147483648", "expect photos needs a count"},
+        {"expect photos 1000001", "expect photos needs a count"},
+        {"expect photos -1", "expect photos needs a count"},
+        {"expect photos 1e3", "expect photos needs a count"},
+        {"expect photos +3", "expect photos needs a count"},
+        {"wait 388888888888888888888888888", "wait needs seconds from 0 to 3600"},
+        {"wait 1e400", "wait needs seconds"},
+        {"wait 3600.5", "wait needs seconds"},
+        {"tap 388888888888888888888888888 10", "tap needs a point with coordinates from -10000 to 10000"},
+        {"tap 10 1e400", "tap needs a point"},
+        {"tap 10 -10000.5", "tap needs a point"},
+        {"tap inf 10", "tap needs a point"},
     };
     for (const auto& [line, message] : cases) {
         auto commands = shell::parseScript(std::string("wait 1\n") + line);
         ASSERT_FALSE(commands) << line;
         EXPECT_NE(commands.error().message.find("line 2"), std::string::npos) << commands.error().message;
         EXPECT_NE(commands.error().message.find(message), std::string::npos) << commands.error().message;
+    }
+}
+
+// A number at either end of its range still reads.
+TEST(HeadlessScriptTests, numbersAtTheEndsOfTheirRangesRead)
+{
+    for (const char* line :
+         {"expect photos 0", "expect photos 1000000", "wait 0", "wait 3600", "tap -10000 10000"}) {
+        auto commands = shell::parseScript(line);
+        EXPECT_TRUE(commands) << line << ": " << commands.error().message;
+    }
+}
+
+TEST(HeadlessScriptTests, readsKeysWithTheirModifiers)
+{
+    const std::pair<const char*, ui::KeyPress> keys[] = {
+        {"left", {ui::Key::left}},
+        {"shift+home", {ui::Key::home, true}},
+        {"ctrl+v", {ui::Key::v, false, true}},
+        {"shift+ctrl+end", {ui::Key::end, true, true}},
+        {"backspace", {ui::Key::backspace}},
+        {"delete", {ui::Key::deleteForward}},
+        {"return", {ui::Key::enter}},
+    };
+    for (const auto& [name, press] : keys) {
+        auto commands = shell::parseScript(std::string("key ") + name);
+        ASSERT_TRUE(commands) << name << ": " << commands.error().message;
+        EXPECT_EQ(commands->front().kind, shell::CommandKind::key) << name;
+        EXPECT_EQ(commands->front().key, press) << name;
+        // What a message shows reads back as the same key.
+        const auto shown = shell::describe(commands->front());
+        EXPECT_EQ(ui::keyPressNamed(shown.substr(shown.find("key ") + 4)), press) << shown;
+    }
+    for (const char* bad : {"key", "key f13", "key alt+left", "key shift+shift+a", "key ctrl+", "key +a"}) {
+        auto commands = shell::parseScript(bad);
+        ASSERT_FALSE(commands) << bad;
+        EXPECT_NE(commands.error().message.find("line 1: key needs a key such as left"), std::string::npos)
+            << commands.error().message;
     }
 }
 
@@ -109,9 +161,16 @@ TEST(ShellOptionsTests, readsTheCommandLine)
     ASSERT_TRUE(window) << window.error().message;
     EXPECT_EQ(window->windowScale, 2.5);
 
+    char help[] = "--help";
+    char* helped[] = {program, help, nullptr};
+    auto asked = shell::ShellOptions::parse(2, helped);
+    ASSERT_TRUE(asked) << asked.error().message;
+    EXPECT_TRUE(asked->help);
+
     char* plain[] = {program, nullptr};
     auto defaults = shell::ShellOptions::parse(1, plain);
     ASSERT_TRUE(defaults);
+    EXPECT_FALSE(defaults->help);
     EXPECT_FALSE(defaults->headless);
     EXPECT_FALSE(defaults->windowScale);
     EXPECT_FALSE(defaults->offline);
@@ -124,10 +183,15 @@ TEST(ShellOptionsTests, refusesWhatItDoesNotUnderstand)
     char program[] = "wallpapers", unknown[] = "--fast", script[] = "--script", file[] = "run.txt",
          offline[] = "--offline", scale[] = "--scale", zero[] = "0", huge[] = "40", word[] = "big";
     const std::vector<std::vector<char*>> cases = {
-        {program, unknown}, {program, script},      {program, script, file}, // a script needs the headless
-                                                                             // front end
-        {program, offline},                                                  // so does the offline start
-        {program, scale},   {program, scale, zero}, {program, scale, huge},  {program, scale, word},
+        {program, unknown},
+        {program, script},
+        {program, script, file}, // a script needs the headless
+                                 // front end
+        {program, offline},      // so does the offline start
+        {program, scale},
+        {program, scale, zero},
+        {program, scale, huge},
+        {program, scale, word},
     };
     for (auto argv : cases) {
         const int argc = static_cast<int>(argv.size());

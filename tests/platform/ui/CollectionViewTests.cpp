@@ -186,7 +186,7 @@ TEST_F(CollectionViewTest, DequeueRefusesUnknownIdentifiersAndPrototypesThatAreN
     }
 
     auto host = ui::CollectionView::create();
-    auto nib = loader->nibFromText(R"({"owner": "PagesScreen", "view": {"class": "View"}})", "Plain.json");
+    auto nib = loader->nibFromText(R"({"owner": "ViewController", "view": {"class": "View"}})", "Plain.json");
     ASSERT_TRUE(nib);
     EXPECT_THROW(host->registerPrototype("Plain", *nib), std::logic_error);
 }

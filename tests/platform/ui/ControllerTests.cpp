@@ -71,6 +71,11 @@ struct PresentationCase {
     Strings atTheEnd;     // what follows once the transition has run
 };
 
+void PrintTo(const PresentationCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class PresentationTest : public testing::TestWithParam<PresentationCase> {};
 
 TEST_P(PresentationTest, RunsAppearancePairsAndTheCompletionWhenTheTransitionEnds)

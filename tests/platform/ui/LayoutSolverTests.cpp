@@ -136,6 +136,54 @@ TEST(LayoutSolver, NestedViewsAndTranslatingViews)
     EXPECT_TRUE(s.window->lastLayoutReport().empty());
 }
 
+// A superview set from 400 x 300 to 600 x 500 (200 more each way) moves a subview at (100, 50, 200, 100):
+// the flexible parts of each axis share the 200 points in proportion to their lengths.
+TEST(View, AutoresizingMaskSharesTheSuperviewsNewSizeAmongTheFlexibleParts)
+{
+    struct Case {
+        const char* what;
+        AutoresizingMask mask;
+        Rect expected;
+        bool translates = true;
+    };
+    const Case cases[] = {
+        {"fixed", 0, {100, 50, 200, 100}},
+        {"top right corner",
+         autoresizingFlexibleLeftMargin | autoresizingFlexibleBottomMargin,
+         {300, 50, 200, 100}},
+        {"stretched", autoresizingFlexibleWidth | autoresizingFlexibleHeight, {100, 50, 400, 300}},
+        {"centred across",
+         autoresizingFlexibleLeftMargin | autoresizingFlexibleRightMargin,
+         {200, 50, 200, 100}},
+        {"everything across",
+         autoresizingFlexibleLeftMargin | autoresizingFlexibleWidth | autoresizingFlexibleRightMargin,
+         {150, 50, 300, 100}},
+        {"top and height",
+         autoresizingFlexibleTopMargin | autoresizingFlexibleHeight,
+         {100, 50 + 200.0 / 3, 200, 100 + 400.0 / 3}},
+        {"placed by constraints", autoresizingFlexibleLeftMargin, {100, 50, 200, 100}, false},
+    };
+    for (const Case& c : cases) {
+        auto parent = View::create({0, 0, 400, 300});
+        auto child = add(*parent, "child", View::create({100, 50, 200, 100}));
+        child->setAutoresizingMask(c.mask);
+        child->setTranslatesAutoresizingMaskIntoConstraints(c.translates);
+        parent->setFrame({10, 10, 600, 500});
+        const Rect frame = child->frame();
+        EXPECT_NEAR(frame.minX(), c.expected.minX(), 1e-9) << c.what;
+        EXPECT_NEAR(frame.minY(), c.expected.minY(), 1e-9) << c.what;
+        EXPECT_NEAR(frame.width(), c.expected.width(), 1e-9) << c.what;
+        EXPECT_NEAR(frame.height(), c.expected.height(), 1e-9) << c.what;
+    }
+
+    // A superview that had no size yet gives no margins to keep.
+    auto unsized = View::create();
+    auto child = add(*unsized, "child", View::create({100, 50, 200, 100}));
+    child->setAutoresizingMask(autoresizingFlexibleLeftMargin | autoresizingFlexibleTopMargin);
+    unsized->setFrame({0, 0, 600, 500});
+    EXPECT_EQ(child->frame(), (Rect{100, 50, 200, 100}));
+}
+
 TEST(LayoutSolver, UnresolvedViewKeepsItsFrameAndIsReported)
 {
     Screen s;

@@ -230,7 +230,7 @@ TEST(InterfaceLoaderTest, AScreenFromItsDescriptionLaysOutAndReactsToTapsTypingA
     EXPECT_TRUE(app.login->nameField->isEditing());
     EXPECT_EQ(app.login->nameField->text(), std::optional<std::string>(""));
     app.window->typeText("Ada");
-    app.window->pressReturn();
+    app.window->pressKey({ui::Key::enter});
     EXPECT_EQ(app.login->returns, 1);
     EXPECT_FALSE(app.login->nameField->isEditing());
 
@@ -371,11 +371,11 @@ TEST(InterfaceLoaderTest, ImagesAreLookedUpByNameAmongTheResources)
         .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
 
     ui::InterfaceLoader loader(testRegistry(makeLog()), resources.path());
-    auto nib = loader.nibFromText(R"({"owner": "NoteViewController",
+    auto nib = loader.nibFromText(R"({"owner": "ViewController",
         "view": {"class": "ImageView", "properties": {"image": "dot.png"}}})",
                                   "Dot.json");
     ASSERT_TRUE(nib.ok()) << nib.error().message;
-    auto owner = std::make_shared<NoteViewController>();
+    auto owner = std::make_shared<ui::ViewController>();
     auto view = std::dynamic_pointer_cast<ui::ImageView>((*nib)->instantiate(owner));
     ASSERT_TRUE(view && view->image());
     EXPECT_EQ(view->image()->size(), (graphics::Size{2, 2}));
@@ -398,6 +398,11 @@ std::string nib(const std::string& view)
 std::string board(const std::string& scenes)
 {
     return R"({"initialScene": "a", "scenes": [)" + scenes + "]}";
+}
+
+void PrintTo(const BrokenCase& c, std::ostream* out)
+{
+    *out << c.name;
 }
 
 class BrokenDescriptionTest : public testing::TestWithParam<BrokenCase> {};
@@ -463,6 +468,9 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{"badColour",
                    nib(R"({"class": "View", "properties": {"backgroundColor": "#12345"}})"),
                    {"property \"backgroundColor\"", "#12345"}},
+        BrokenCase{"unknownAutoresizingFlag",
+                   nib(R"({"class": "View", "properties": {"autoresizingMask": ["flexibleLeft"]}})"),
+                   {"property \"autoresizingMask\"", "\"flexibleLeft\"", "flexibleLeftMargin"}},
         BrokenCase{"missingImage",
                    nib(R"({"class": "ImageView", "properties": {"image": "nothing.png"}})"),
                    {"property \"image\"", "\"nothing.png\""}},
@@ -512,8 +520,71 @@ INSTANTIATE_TEST_SUITE_P(
             "prototypesOnAPlainView",
             nib(R"({"class": "View", "prototypes": [{"class": "TestCell", "reuseIdentifier": "Cell"}]})"),
             {"View takes no prototypes"}},
+        BrokenCase{"missingOutlet",
+                   nib(R"({"class": "View", "subviews": [{"class": "Label", "outlet": "titleLabel"},
+                {"class": "TextField", "outlet": "nameField"}, {"class": "Button", "outlet": "saveButton"}]})"),
+                   {"missing outlet \"helpButton\" of LoginViewController", "unconnected: helpButton)"}},
+        BrokenCase{"everyMissingOutletNamed",
+                   nib(R"({"class": "View"})"),
+                   {"View: missing outlet", "unconnected: helpButton, nameField, saveButton, titleLabel"}},
+        BrokenCase{"missingOutletOfAScene",
+                   board(R"({"name": "a", "class": "NoteViewController", "view": {"class": "View"}})"),
+                   {"scene \"a\" > View", "missing outlet \"noteField\" of NoteViewController"}},
+        BrokenCase{"missingOutletOfAPrototype",
+                   R"({"owner": "NoteViewController", "view": {"class": "View", "subviews": [
+                {"class": "TextField", "outlet": "noteField"},
+                {"class": "CellHost", "prototypes": [{"class": "TestCell", "reuseIdentifier": "Cell"}]}]}})",
+                   {"prototype > TestCell", "missing outlet \"imageView\" of TestCell"}},
+        BrokenCase{"outletConnectedTwice",
+                   R"({"owner": "NoteViewController", "view": {"class": "View", "subviews": [
+                {"class": "TextField", "outlet": "noteField"}, {"class": "TextField", "id": "again", "outlet": "noteField"}]}})",
+                   {"TextField \"again\"",
+                    "outlet \"noteField\" of NoteViewController is already connected to",
+                    "TextField (outlet noteField)"}},
         BrokenCase{"notJson", R"({"owner": "LoginViewController", "view": )", {"not valid JSON"}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
+
+// A storyboard put together without the loader still refuses a scene name that leads nowhere, instead
+// of failing when its screens are made.
+TEST(StoryboardTest, ASceneNameThatLeadsNowhereIsRefusedWhenTheStoryboardIsMade)
+{
+    auto registry = testRegistry(makeLog());
+    const ui::ClassInfo* plain = registry->find("ViewController");
+    const ui::ClassInfo* navigation = registry->find("NavigationController");
+    ASSERT_TRUE(plain && navigation);
+    ui::SegueDescription toNowhere;
+    toNowhere.identifier = "go";
+    toNowhere.destination = "nowhere";
+    ui::SceneTemplate first;
+    first.name = "a";
+    first.controllerClass = plain;
+    ui::SceneTemplate container = first;
+    container.controllerClass = navigation;
+    container.root = "nowhere";
+    ui::SceneTemplate leading = first;
+    leading.segues.emplace("go", toNowhere);
+    const struct {
+        const char* name;
+        std::string initialScene;
+        ui::SceneTemplate scene;
+        const char* mention;
+    } cases[] = {
+        {"initial scene", "nowhere", first, "the initial scene \"nowhere\""},
+        {"navigation root", "a", container, "the root of scene \"a\""},
+        {"segue destination", "a", leading, "segue \"go\""},
+    };
+    for (const auto& c : cases) {
+        try {
+            ui::Storyboard storyboard("Made.json", c.initialScene, {{"a", c.scene}}, registry);
+            ADD_FAILURE() << c.name << ": accepted";
+        } catch (const std::logic_error& error) {
+            EXPECT_NE(std::string(error.what()).find(c.mention), std::string::npos)
+                << c.name << ": " << error.what();
+            EXPECT_NE(std::string(error.what()).find("\"nowhere\" is not a scene"), std::string::npos)
+                << error.what();
+        }
+    }
+}
 
 TEST(ClassRegistryTest, TheSharedRegistryStartsWithThePlatformClassesAndRefusesDuplicates)
 {
