@@ -1,27 +1,27 @@
-# The two commands of the README. Each installs what is missing first, so a fresh Debian machine
-# needs nothing else.
+# Shorthands for those who have make; the scripts they call need only bash and apt.
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
+export JOBS
 
-.PHONY: run test deps build-debug build-release bench clean
+.PHONY: run test install bench clean
 
-run: deps build-release
-	scripts/run-app
+run:
+	scripts/run
 
-test: deps build-debug
-	ctest --preset debug -j $(JOBS)
+test:
+	scripts/test
 
-deps:
-	@scripts/install-deps
+# A release build of the application and the development backend, installed under $(DESTDIR)$(PREFIX).
+install:
+	scripts/install-deps
+	cmake --preset release
+	cmake --build --preset release -j $(JOBS) --target wallpapers dev-backend
+	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
 
-build-debug:
-	cmake --preset debug
-	cmake --build --preset debug -j $(JOBS)
-
-build-release:
+bench:
+	scripts/install-deps
 	cmake --preset release
 	cmake --build --preset release -j $(JOBS)
-
-bench: deps build-release
 	scripts/run-benchmarks
 
 clean:

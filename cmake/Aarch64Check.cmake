@@ -2,13 +2,13 @@
 # each file alone (syntax and types, no code generated) against Debian's arm64 C and C++ headers, with
 # the include paths and definitions that TARGET is built with, pkg-config's among them. One stamp per
 # file, with the file's includes as dependencies, so a build rechecks only what changed. The check is
-# part of the default build, so `make test` runs it.
+# part of the default build of a developer's tree (BUILD_TESTING), so the test command runs it.
 #
 # Library headers come from the host. They are the same for every architecture except glibconfig.h
 # under the host's multiarch folder; on an LP64 little-endian host it holds the same sizes, limits and
 # byte order as arm64's (the one difference, how va_list is copied, touches nothing that compiles
 # here). On any other host the check is left out.
-option(WP_AARCH64_CHECK "Check that the graphics layer compiles for aarch64" ON)
+option(WP_AARCH64_CHECK "Check that the graphics layer compiles for aarch64" ${BUILD_TESTING})
 
 function(wp_aarch64_check target dir)
     if(NOT WP_AARCH64_CHECK)

@@ -2,6 +2,7 @@
 #include "bench/support/AnchorFrame.h"
 #include "bench/support/PeakMemory.h"
 #include "bench/support/PhotoLikePicture.h"
+#include "bench/support/RunLength.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -94,10 +95,18 @@ void BM_PageThroughTwoHundredPhotos(benchmark::State& state)
                        " them on the wall clock");
     }
 }
+// Photos of an ordinary size, then 8192 pixels a side; a smoke run leaves out the large ones.
+void photoSizes(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Arg(0);
+    if (!benchsupport::smokeRun()) {
+        benchmark->Arg(1);
+    }
+}
+
 BENCHMARK(BM_PageThroughTwoHundredPhotos)
     ->ArgName("side_8192")
-    ->Arg(0)
-    ->Arg(1)
+    ->Apply(photoSizes)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

@@ -1,5 +1,6 @@
 #include "bench/generators/SampleGradientLabel.h"
 #include "bench/support/MemoryFloor.h"
+#include "bench/support/RunLength.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/graphics/MainScreen.h"
 #include "platform/graphics/PngCodec.h"
@@ -30,6 +31,9 @@ void BM_TextGeneratorCanvasToPng(benchmark::State& state)
         benchmark::DoNotOptimize(png->data());
     });
 }
-BENCHMARK(BM_TextGeneratorCanvasToPng)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_TextGeneratorCanvasToPng)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(benchsupport::minTime(2.0));
 
 } // namespace

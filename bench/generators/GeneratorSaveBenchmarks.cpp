@@ -1,4 +1,5 @@
 #include "bench/support/MemoryFloor.h"
+#include "bench/support/RunLength.h"
 #include "bench/support/VirtualTimeSandbox.h"
 #include "generators/GradientLabel.h"
 #include "generators/LogoGeneratorViewController.h"
@@ -93,7 +94,10 @@ void BM_TextGeneratorSave(benchmark::State& state)
     text.specialLabel->setText("Make it a good day, every day");
     benchsupport::runAgainstMemcpy(state, canvasBytes, [&] { scene.save(); });
 }
-BENCHMARK(BM_TextGeneratorSave)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_TextGeneratorSave)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(benchsupport::minTime(2.0));
 
 // The logo generator's canvas with the tinted sample clover. Target: 40 ms on one core.
 void BM_LogoGeneratorSave(benchmark::State& state)
@@ -107,6 +111,9 @@ void BM_LogoGeneratorSave(benchmark::State& state)
     }
     benchsupport::runAgainstMemcpy(state, canvasBytes, [&] { scene.save(); });
 }
-BENCHMARK(BM_LogoGeneratorSave)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LogoGeneratorSave)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(benchsupport::minTime(2.0));
 
 } // namespace

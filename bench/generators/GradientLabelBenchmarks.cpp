@@ -1,5 +1,6 @@
 #include "bench/generators/SampleGradientLabel.h"
 #include "bench/support/MemoryFloor.h"
+#include "bench/support/RunLength.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/graphics/MainScreen.h"
 #include "platform/ui/ViewRenderer.h"
@@ -19,6 +20,9 @@ void BM_GradientLabelFullWidth(benchmark::State& state)
     benchsupport::runAgainstMemcpy(state, std::size_t(target->stride()) * target->height(),
                                    [&] { ui::ViewRenderer::render(*label, context); });
 }
-BENCHMARK(BM_GradientLabelFullWidth)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_GradientLabelFullWidth)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(benchsupport::minTime(2.0));
 
 } // namespace

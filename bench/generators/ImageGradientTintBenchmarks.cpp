@@ -1,4 +1,5 @@
 #include "bench/support/MemoryFloor.h"
+#include "bench/support/RunLength.h"
 #include "generators/ImageGradientTint.h"
 
 #include <benchmark/benchmark.h>
@@ -37,6 +38,9 @@ void BM_GradientTintFullScreen(benchmark::State& state)
     });
 }
 // Target: at most 1.5 x the memcpy.
-BENCHMARK(BM_GradientTintFullScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_GradientTintFullScreen)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(benchsupport::minTime(2.0));
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "bench/support/MemoryFloor.h"
 #include "bench/support/PhotoLikePicture.h"
+#include "bench/support/RunLength.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/ImageContext.h"
 #include "platform/graphics/JpegCodec.h"
@@ -78,7 +79,10 @@ void BM_DecodeJpegPhoto(benchmark::State& state)
     state.counters["x_turbo_alone"] = median / benchsupport::median(turbo); // target: at most 1.05
     state.counters["x_memcpy"] = median / floor.seconds();
 }
-BENCHMARK(BM_DecodeJpegPhoto)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DecodeJpegPhoto)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(benchsupport::minTime(2.0));
 
 // A gallery page of an 8192 x 8192 photo shown on the phone's 1170 x 2532 screen: decoded for the part
 // it shows (target: at most 1.5 times libjpeg-turbo's scaled decode of the same bytes alone, at the 3/8
@@ -105,7 +109,10 @@ void BM_ShowLargeJpegPage(benchmark::State& state)
     state.counters["x_turbo_scaled_alone"] = median / benchsupport::median(turbo);
     state.counters["file_MB"] = double(jpeg.size()) / 1e6;
 }
-BENCHMARK(BM_ShowLargeJpegPage)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ShowLargeJpegPage)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(benchsupport::minTime(2.0));
 
 // A full-screen canvas like the text generator's: a flat background and a few lines of large text.
 std::shared_ptr<const Image> generatorScreen()
@@ -137,7 +144,10 @@ void BM_EncodePngScreen(benchmark::State& state)
     });
     state.counters["kB"] = double(size) / 1024;
 }
-BENCHMARK(BM_EncodePngScreen)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_EncodePngScreen)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(benchsupport::minTime(2.0));
 
 void BM_EncodePngPhoto(benchmark::State& state)
 {
@@ -147,6 +157,9 @@ void BM_EncodePngPhoto(benchmark::State& state)
         benchmark::DoNotOptimize(encoded->data());
     });
 }
-BENCHMARK(BM_EncodePngPhoto)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_EncodePngPhoto)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(benchsupport::minTime(2.0));
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "bench/support/MemoryFloor.h"
+#include "bench/support/RunLength.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/InstructionSet.h"
 
@@ -113,11 +114,11 @@ BENCHMARK(BM_MaskedGradientFreshScreen)
     ->Apply(eachInstructionSet)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(1.0);
+    ->MinTime(benchsupport::minTime(1.0));
 BENCHMARK(BM_MaskedGradientOverScreen)
     ->Apply(eachInstructionSet)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(1.0);
+    ->MinTime(benchsupport::minTime(1.0));
 
 } // namespace

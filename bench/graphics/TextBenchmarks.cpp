@@ -1,4 +1,5 @@
 #include "bench/support/MemoryFloor.h"
+#include "bench/support/RunLength.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/ImageContext.h"
@@ -85,6 +86,9 @@ void BM_MeasureAndDrawParagraphs(benchmark::State& state)
     state.counters["x_pango"] = median / benchsupport::median(pango);
     state.counters["text_height"] = textHeight;
 }
-BENCHMARK(BM_MeasureAndDrawParagraphs)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_MeasureAndDrawParagraphs)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(benchsupport::minTime(1.0));
 
 } // namespace

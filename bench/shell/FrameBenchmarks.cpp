@@ -2,6 +2,7 @@
 #include "bench/shell/LaunchedApplication.h"
 #include "bench/shell/SampleGallery.h"
 #include "bench/support/AnchorFrame.h"
+#include "bench/support/RunLength.h"
 #include "gallery/MainViewController.h"
 #include "gallery/WallpaperCollectionViewCell.h"
 #include "generators/GradientLabel.h"
@@ -80,7 +81,7 @@ void launchToFirstFrame(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(launchToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(launchToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(benchsupport::iterations(20));
 
 // What every other frame is measured against (see AnchorFrame).
 void anchorFrame(benchmark::State& state)
@@ -194,7 +195,10 @@ void galleryAtRest(benchmark::State& state)
     }
 }
 // A frame with nothing to draw takes next to no time: a fixed number of them suffices.
-BENCHMARK(galleryAtRest)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2000);
+BENCHMARK(galleryAtRest)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(benchsupport::iterations(2000));
 
 // The text generator halfway through its cross-dissolve to the typed text, reached as a user would:
 // the application launched, the generator button tapped, text typed and "generate" asked for. Frames

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <system_error>
+#include <vector>
 
 namespace foundation {
 
@@ -56,15 +57,35 @@ std::shared_ptr<Bundle> Bundle::setMain(std::shared_ptr<Bundle> bundle)
 
 std::filesystem::path Bundle::defaultResourcesDirectory()
 {
-    if (const char* dir = std::getenv("WP_RESOURCES_DIR"); dir && *dir) {
-        return dir;
-    }
+    const char* fromEnvironment = std::getenv("WP_RESOURCES_DIR");
     std::error_code error;
-    std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) {
-        return "resources";
+    const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
+    return resourcesDirectoryFor(error ? std::filesystem::path() : executable,
+                                 fromEnvironment ? fromEnvironment : "");
+}
+
+std::filesystem::path Bundle::resourcesDirectoryFor(const std::filesystem::path& executable,
+                                                    const std::filesystem::path& fromEnvironment)
+{
+    std::vector<std::filesystem::path> candidates;
+    if (!executable.empty()) {
+        const auto folder = executable.parent_path();
+        candidates.push_back(folder / "resources");
+        candidates.push_back((folder / ".." / "share" / "wallpapers").lexically_normal());
     }
-    return executable.parent_path() / "resources";
+    if (!fromEnvironment.empty()) {
+        candidates.push_back(fromEnvironment);
+    }
+    for (const auto& candidate : candidates) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(candidate / "Info.json", error)) {
+            return candidate;
+        }
+    }
+    if (!fromEnvironment.empty()) {
+        return fromEnvironment;
+    }
+    return candidates.empty() ? std::filesystem::path("resources") : candidates.front();
 }
 
 const nlohmann::json& Bundle::infoDictionary() const

@@ -14,12 +14,17 @@ class Bundle {
 public:
     explicit Bundle(std::filesystem::path resourcesDirectory);
 
-    // The process-wide bundle: WP_RESOURCES_DIR when set, else the "resources" folder beside the
-    // executable. Replaceable (tests).
+    // The process-wide bundle, in defaultResourcesDirectory(). Replaceable (tests).
     static Bundle& main();
     static std::shared_ptr<Bundle> mainShared();
     static std::shared_ptr<Bundle> setMain(std::shared_ptr<Bundle> bundle);
     static std::filesystem::path defaultResourcesDirectory();
+    // The first folder holding Info.json of: "resources" beside the executable (a build tree),
+    // "../share/wallpapers" from the executable's folder (an installation), `fromEnvironment`
+    // (WP_RESOURCES_DIR). When none holds it: `fromEnvironment` if set, else the build tree's folder,
+    // so that the failure to read it names a place that was looked at.
+    static std::filesystem::path resourcesDirectoryFor(const std::filesystem::path& executable,
+                                                       const std::filesystem::path& fromEnvironment);
 
     const std::filesystem::path& resourcesDirectory() const { return resourcesDirectory_; }
 

@@ -8,6 +8,7 @@
 #include "platform/shell/FrameRenderer.h"
 #include "platform/shell/GeneralClipboard.h"
 #include "platform/shell/SdlClipboard.h"
+#include "platform/shell/WindowIcon.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ApplicationMain.h"
 #include "platform/ui/Compositor.h"
@@ -212,6 +213,7 @@ foundation::Status SdlFrontEnd::open()
     if (!s.window) {
         return sdlFailure("cannot open a window");
     }
+    WindowIcon::apply(s.window);
     // As small as the smallest scale the command line takes.
     const auto smallest = Letterbox::atScale(points, 0.25).content;
     SDL_SetWindowMinimumSize(s.window, smallest.width, smallest.height);

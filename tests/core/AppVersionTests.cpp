@@ -16,7 +16,7 @@ TEST(AppVersionTests, readFromTheBundleOnceAndTheSameEverywhere)
     for (auto& reader : readers) {
         reader.join();
     }
-    EXPECT_EQ(appVersion(), "1.0.0");
+    EXPECT_EQ(appVersion(), WP_PROJECT_VERSION);
     for (const auto* version : seen) {
         EXPECT_EQ(version, &appVersion());
     }

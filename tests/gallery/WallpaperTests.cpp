@@ -115,8 +115,10 @@ TEST(WallpaperTests, valuesOfAnotherKindLeaveEarlierValuesAlone)
 TEST(WallpaperTests, holdersShareOneEntry)
 {
     auto entry = std::make_shared<Wallpaper>(nullptr);
-    std::vector<std::shared_ptr<Wallpaper>> wallpapers{entry};
-    std::vector<std::shared_ptr<Wallpaper>> filteredWallpapers{entry};
+    std::vector<std::shared_ptr<Wallpaper>> wallpapers;
+    std::vector<std::shared_ptr<Wallpaper>> filteredWallpapers;
+    wallpapers.push_back(entry);
+    filteredWallpapers.push_back(entry);
     wallpapers[0]->loaded = true;
     EXPECT_TRUE(filteredWallpapers[0]->loaded);
 }

@@ -4,6 +4,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -12,7 +13,7 @@ using foundation::Bundle;
 TEST(BundleTests, infoDictionaryOfTheShippedResources)
 {
     Bundle bundle(testsupport::resourcesDirectory());
-    EXPECT_EQ(bundle.objectForInfoDictionaryKey("CFBundleShortVersionString"), "1.0.0");
+    EXPECT_EQ(bundle.objectForInfoDictionaryKey("CFBundleShortVersionString"), WP_PROJECT_VERSION);
     EXPECT_EQ(bundle.objectForInfoDictionaryKey("CFBundleName"), "Wallpapers");
     EXPECT_FALSE(bundle.objectForInfoDictionaryKey("NoSuchKey"));
 }
@@ -24,6 +25,63 @@ TEST(BundleTests, mainBundleFollowsTheEnvironmentAndIsReplaceable)
     auto previous = Bundle::setMain(std::make_shared<Bundle>(folder.path()));
     EXPECT_EQ(Bundle::main().resourcesDirectory(), folder.path());
     Bundle::setMain(previous);
+}
+
+TEST(BundleTests, resourcesAreFoundInTheBuildTreeThenTheInstallationThenTheEnvironment)
+{
+    testsupport::TemporaryDirectory root;
+    const auto buildTree = root / "build";
+    const auto installed = root / "prefix" / "share" / "wallpapers";
+    const auto environment = root / "elsewhere";
+    const auto unmarked = root / "prefix" / "bin" / "resources";
+
+    struct Case {
+        const char* name;
+        std::vector<std::filesystem::path> withInfo;
+        std::filesystem::path executable;
+        std::filesystem::path fromEnvironment;
+        std::filesystem::path expected;
+    };
+    const std::vector<Case> cases{
+        {"build tree before the environment",
+         {buildTree / "resources", environment},
+         buildTree / "wallpapers",
+         environment,
+         buildTree / "resources"},
+        {"installation before the environment",
+         {installed, environment},
+         root / "prefix" / "bin" / "wallpapers",
+         environment,
+         installed},
+        {"a folder beside without Info.json does not count",
+         {installed},
+         root / "prefix" / "bin" / "wallpapers",
+         {},
+         installed},
+        {"environment when nothing is beside",
+         {environment},
+         root / "prefix" / "bin" / "wallpapers",
+         environment,
+         environment},
+        {"environment named even without Info.json", {}, buildTree / "wallpapers", environment, environment},
+        {"the build tree's folder when nothing is found",
+         {},
+         buildTree / "wallpapers",
+         {},
+         buildTree / "resources"},
+        {"environment when the executable is unknown", {environment}, {}, environment, environment},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(root.path() / "build");
+        std::filesystem::remove_all(root.path() / "prefix");
+        std::filesystem::remove_all(environment);
+        std::filesystem::create_directories(unmarked);
+        for (const auto& folder : c.withInfo) {
+            ASSERT_TRUE(foundation::File::writeAtomically(folder / "Info.json", "{}").ok());
+        }
+        EXPECT_EQ(Bundle::resourcesDirectoryFor(c.executable, c.fromEnvironment), c.expected);
+    }
 }
 
 TEST(BundleTests, missingOrMalformedInfoIsAnEmptyDictionaryReportedOnce)
