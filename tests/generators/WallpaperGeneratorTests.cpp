@@ -159,6 +159,40 @@ TEST_F(WallpaperGeneratorTest, ReturnInTheTextFieldGeneratesTheTextViewsText)
     EXPECT_TRUE(screen->textFieldShouldReturn(*screen->textField)) << "the field's callback answers true";
 }
 
+// The field's own look comes from the interface description: what is typed must stand out from the
+// field's background, or the user types blind.
+TEST_F(WallpaperGeneratorTest, TextTypedInTheFieldIsDrawnInInkThatStandsOutFromTheField)
+{
+    ASSERT_TRUE(screen->textField->becomeFirstResponder());
+    window->typeText("WWWWWWWW");
+    window->sendTap({30, 600});
+    ASSERT_FALSE(screen->textField->isFirstResponder());
+    ASSERT_TRUE(onScreen().shows("WWWWWWWW"));
+
+    const auto frame = onScreen().render();
+    ASSERT_TRUE(frame);
+    const Rect field = screen->textField->frame();
+    // Inside the border, across the text's row.
+    const int left = int(field.minX()) + 6;
+    const int right = int(field.maxX()) - 6;
+    const int top = int(field.minY()) + 6;
+    const int bottom = int(field.maxY()) - 6;
+    const std::uint32_t background = frame->pixel(left, top);
+    auto channel = [](std::uint32_t pixel, int shift) { return int((pixel >> shift) & 0xff); };
+    int inked = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            const std::uint32_t pixel = frame->pixel(x, y);
+            int distance = 0;
+            for (int shift : {0, 8, 16}) {
+                distance += std::abs(channel(pixel, shift) - channel(background, shift));
+            }
+            inked += distance > 3 * 128 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(inked, 40) << "pixels of the typed text that stand out from the field";
+}
+
 TEST_F(WallpaperGeneratorTest, ATouchOutsideTheControlsDismissesTheKeyboard)
 {
     ASSERT_TRUE(screen->generatorTextView->becomeFirstResponder());
