@@ -8,7 +8,7 @@ if(TARGET dev-backend)
     install(PROGRAMS $<TARGET_FILE:dev-backend> DESTINATION ${CMAKE_INSTALL_BINDIR}
             RENAME wallpapers-dev-backend)
 endif()
-install(DIRECTORY ${PROJECT_BINARY_DIR}/resources/ DESTINATION ${CMAKE_INSTALL_DATADIR}/wallpapers)
+# The resources are installed file by file where they are made (resources/CMakeLists.txt).
 install(FILES ${PROJECT_SOURCE_DIR}/resources/desktop/wallpapers.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/resources/images/appIcon.png.svg
