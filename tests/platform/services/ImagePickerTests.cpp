@@ -78,9 +78,11 @@ protected:
             [&] { return picker->loadedThumbnailCount() == picker->thumbnailCount(); }, 20.0));
         return picker;
     }
+    // Generous: picking decodes whole photos of 8192 x 8192 on a worker, slow under the sanitizers on a
+    // busy machine; an answer ends the wait at once.
     bool waitForAnswer()
     {
-        return screen.main.queue().runUntil([&] { return !delegate->answers.empty(); }, 20.0);
+        return screen.main.queue().runUntil([&] { return !delegate->answers.empty(); }, 120.0);
     }
     // The window as drawn now, at one pixel a point.
     graphics::ImagePtr drawnScreen()
