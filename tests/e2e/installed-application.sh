@@ -56,6 +56,8 @@ export XDG_CONFIG_HOME="$scratch/xdg-config" XDG_DATA_HOME="$scratch/xdg-data"
 mkdir -p "$scratch/elsewhere"
 cd "$scratch/elsewhere"
 
+# Made before the backend starts: the loop below may read it before the backgrounded shell opens it.
+: >"$scratch/backend.out"
 "$root/bin/wallpapers-dev-backend" --seed --port 0 --data "$scratch/backend" >"$scratch/backend.out" 2>"$scratch/backend.log" &
 backend_pid=$!
 url=
