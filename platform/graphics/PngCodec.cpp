@@ -159,15 +159,7 @@ bool reduceRows(png_structp png, png_infop info, std::uint32_t* row, const FillR
 void unpremultiplyRow(const std::uint32_t* in, std::uint32_t* out, int width)
 {
     for (int x = 0; x < width; ++x) {
-        const std::uint32_t p = in[x];
-        const std::uint32_t a = p >> 24;
-        if (a == 255 || a == 0) {
-            out[x] = a == 0 ? 0 : p;
-            continue;
-        }
-        auto channel = [&](int shift) { return (((p >> shift) & 0xff) * 255 + a / 2) / a; };
-        out[x] = (a << 24) | std::min(channel(16), 255u) << 16 | std::min(channel(8), 255u) << 8 |
-                 std::min(channel(0), 255u);
+        out[x] = unpremultiplied(in[x]);
     }
 }
 

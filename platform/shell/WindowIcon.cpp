@@ -3,29 +3,11 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Console.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/PixelArithmetic.h"
 
 #include <SDL.h>
-#include <algorithm>
 
 namespace shell {
-
-namespace {
-
-// Our bitmaps hold premultiplied colour; window systems blend the icon themselves.
-std::uint32_t unpremultiplied(std::uint32_t pixel)
-{
-    const std::uint32_t alpha = pixel >> 24;
-    if (alpha == 0 || alpha == 255) {
-        return alpha == 0 ? 0 : pixel;
-    }
-    auto channel = [&](int shift) {
-        const std::uint32_t value = (pixel >> shift) & 0xff;
-        return std::min<std::uint32_t>(255, (value * 255 + alpha / 2) / alpha) << shift;
-    };
-    return (alpha << 24) | channel(16) | channel(8) | channel(0);
-}
-
-} // namespace
 
 foundation::Result<WindowIcon> WindowIcon::load(const foundation::Bundle& bundle)
 {
@@ -43,10 +25,11 @@ foundation::Result<WindowIcon> WindowIcon::load(const foundation::Bundle& bundle
     icon.width = bitmap.width();
     icon.height = bitmap.height();
     icon.pixels.reserve(std::size_t(icon.width) * std::size_t(icon.height));
+    // Our bitmaps hold premultiplied colour; window systems blend the icon themselves.
     for (int y = 0; y < icon.height; ++y) {
         const std::uint32_t* row = bitmap.row(y);
         for (int x = 0; x < icon.width; ++x) {
-            icon.pixels.push_back(unpremultiplied(row[x]));
+            icon.pixels.push_back(graphics::unpremultiplied(row[x]));
         }
     }
     return icon;
